@@ -1,0 +1,62 @@
+// The contour rewrites: C to D and the angle turn after linear moves, P to S after G92,
+// and the removal of the spindle range words.
+#include <cstddef>
+#include <string>
+
+#include "engine/number.h"
+#include "engine/rules.h"
+
+namespace tx8conv {
+namespace {
+
+char char_at(const std::string& line, std::size_t pos) {
+  return pos < line.size() ? line[pos] : '\0';
+}
+
+// A block that names a coordinate moves along it; only an angle-only block arms the turn.
+bool has_coordinate(const std::string& line) {
+  return line.find_first_of("XxZzUuWw") != std::string::npos;
+}
+
+}  // namespace
+
+void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags) {
+  while (pos < line.size()) {
+    pos = skip_comment(line, pos);
+    if (char_at(line, pos) == 'C') line[pos] = 'D';
+    if (char_at(line, pos) == 'A') {
+      flags.line_has_angle = true;
+      if (flags.angle_pending) {
+        std::size_t number_end = pos + 1;
+        double angle = 0.0;
+        if (read_number(line, number_end, angle)) {
+          rewrite_number(line, pos + 1, angle - 180.0);
+          flags.angle_pending = false;
+        }
+        ++pos;
+      } else {
+        ++pos;
+        double angle = 0.0;
+        if (read_number(line, pos, angle) && !has_coordinate(line)) flags.angle_pending = true;
+      }
+    }
+    ++pos;
+  }
+}
+
+void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
+  while (pos < line.size()) {
+    pos = skip_comment(line, pos);
+    if (char_at(line, pos) == 'P') line[pos] = 'S';
+    ++pos;
+  }
+}
+
+void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start,
+                              bool remove) {
+  if (!remove) return;
+  line.erase(start, pos - start);
+  pos = start;
+}
+
+}  // namespace tx8conv

@@ -1,0 +1,96 @@
+// Converting one NC program: the text is read as a Windows text stream would read it,
+// cut into lines of at most 259 characters, fed through the scanner, and written with
+// every line feed turned into a carriage return and line feed pair.
+//
+// Reading drops every carriage return and ends at the first byte 26 (Ctrl-Z); every other
+// byte, a zero byte included, is kept. A line longer than 259 characters is handled in
+// pieces of 259 characters that join up again in the output. The prefix and suffix bytes
+// go to the start and the end of the output, also when the user abandons the file.
+//
+// convert_file never leaves a half-written program under the output name: it writes a
+// temporary file beside the output and renames it over the output only once the whole
+// text, suffix included, has been written and closed. Any failure reports a status other
+// than kOk and leaves the output name as it was.
+#ifndef TX8CONV_ENGINE_CONVERT_H_
+#define TX8CONV_ENGINE_CONVERT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+#include "engine/scanner.h"
+
+namespace tx8conv {
+
+// The longest line that is handed to the scanner at once.
+inline constexpr std::size_t kMaxPieceLength = 259;
+
+// Where the text of a conversion comes from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes into `buffer`. Returns the count, 0 at the end, -1 on error.
+  virtual long read(char* buffer, std::size_t size) = 0;
+};
+
+// Where the converted bytes go.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all of `bytes`. Returns false when they could not all be written.
+  virtual bool write(std::string_view bytes) = 0;
+};
+
+// Sees every piece that the conversion changed (for reviews before a run).
+class LineObserver {
+ public:
+  virtual ~LineObserver() = default;
+  // `before` and `after` are the piece as read and as written, without CR LF handling;
+  // `after` is empty when the piece was dropped.
+  virtual void line_changed(long line_number, std::string_view before,
+                            std::string_view after) = 0;
+};
+
+// The run-wide inputs of a file conversion.
+struct ConversionOptions {
+  std::string prefix;  // decoded bytes written at the start (empty: none)
+  std::string suffix;  // decoded bytes written at the end (empty: none)
+  bool remove_m40_m41 = true;
+  SubroutineLookup* subroutines = nullptr;       // null: no call is mapped
+  MissingParameterRequest* responder = nullptr;  // must be set when a cycle lacks values
+  LineObserver* observer = nullptr;              // null: changes are only counted
+};
+
+enum class ConvertStatus {
+  kOk,                // converted, or stopped by the user (see the abort flags)
+  kInputOpenFailed,   // the input is missing, unreadable or not a regular file
+  kOutputOpenFailed,  // the output could not be created
+  kSameFile,          // the output would replace the input itself
+  kReadFailed,        // reading the input failed midway
+  kWriteFailed,       // writing, closing or renaming the output failed
+  kRunawayLine,       // a line grew without end through the subroutine map
+  kSpeedOutOfRange,   // a cut-off cycle's cutting speed does not fit 32 bits
+};
+
+// A short German description of a failure status, for messages and summaries.
+std::string_view describe(ConvertStatus status);
+
+// Resets the per-file values of `run` and records the input path and source folder.
+void start_file(RunState& run, std::string_view input_path, std::string_view source_folder);
+
+// Converts everything `in` gives into `out`, with `run` already prepared by start_file.
+// Returns kOk (check the abort flags), kReadFailed, kWriteFailed, kRunawayLine or
+// kSpeedOutOfRange.
+ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOptions& options,
+                             RunState& run, FileStats& stats);
+
+// Converts the file at `input_path` into `output_path` (see the contract above). With an
+// empty `output_path` the conversion runs without writing anything (a dry run).
+ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
+                           std::string_view source_folder, const ConversionOptions& options,
+                           RunState& run, FileStats& stats);
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_CONVERT_H_

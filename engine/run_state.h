@@ -1,0 +1,69 @@
+// The state that one conversion run carries from line to line and from file to file.
+//
+// The caller that starts a run owns one RunState and lends it to every file conversion
+// of that run; nothing here is global. The per-file values are reset when a file starts
+// (see convert.h); `angle_pending` is cleared only when a run starts, so an armed angle
+// turn carries over from the last line of one file into the next file.
+#ifndef TX8CONV_ENGINE_RUN_STATE_H_
+#define TX8CONV_ENGINE_RUN_STATE_H_
+
+#include <string>
+
+namespace tx8conv {
+
+// A value below 0 means "missing"; 0 counts as present.
+inline constexpr double kMissing = -1.0;
+
+// Flags that carry information from the rules to the file conversion and between lines.
+struct ConversionState {
+  bool comment_out = false;     // the current line is written wrapped in parentheses
+  bool line_has_angle = false;  // the current line had an A word after a linear move word
+  bool angle_pending = false;   // the next such A value is turned by 180 degrees
+};
+
+// Which values a missing-parameter request asks for.
+enum class ParameterSet {
+  kPartGeometry = 0,  // part_diameter, tube_inner_diameter, chamfer (the G251 block)
+  kCutOff = 1,        // the six values of the G217 block
+};
+
+// The parting-off values captured from the current file, and the context that a
+// missing-parameter request needs to show.
+struct PartingParameters {
+  double material_diameter = kMissing;    // L1
+  double part_length = kMissing;          // L2
+  double parting_tool_width = kMissing;   // L3
+  double parting_speed = kMissing;        // L7, spindle speed for parting off
+  double parting_feed = kMissing;         // L8, feed for parting off
+  double part_diameter = kMissing;        // L9
+  double tube_inner_diameter = kMissing;  // L10
+  double chamfer = kMissing;              // L11, chamfer at the parted part
+  double zero_point = kMissing;           // Z after G59
+  std::string input_path;                 // the file being converted
+  std::string source_folder;              // the run's source folder
+  ParameterSet parameter_set = ParameterSet::kCutOff;
+  bool abort_all = false;   // the user ended the whole run
+  bool abort_file = false;  // the user abandoned the current file
+};
+
+// Everything a run keeps between lines and files.
+struct RunState {
+  ConversionState flags;
+  PartingParameters parting;
+  double cycle_selector = kMissing;  // the A value of the last G22 word
+};
+
+// Asks the user for the values of a cycle that the file never set.
+class MissingParameterRequest {
+ public:
+  virtual ~MissingParameterRequest() = default;
+
+  // Called with `parting.parameter_set` naming the asked set. On return either exactly
+  // one of `abort_all` and `abort_file` is set, or both are clear and every value of the
+  // asked set holds the number the user entered.
+  virtual void request_missing_parameters(PartingParameters& parting) = 0;
+};
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_RUN_STATE_H_

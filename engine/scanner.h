@@ -1,0 +1,119 @@
+// The command-word scanner: walks one line, recognises the TX8 words the conversion
+// cares about and hands each to its rewrite rule, which works on the line in place.
+//
+// A word matches at a position when its text (or its alternative) stands there and the
+// next character is not a decimal digit; the first entry of the table that matches wins.
+// The line is a growable string, so no rule can write past it; a line that a feeding
+// subroutine map would grow without end is stopped at kMaxLineLength.
+#ifndef TX8CONV_ENGINE_SCANNER_H_
+#define TX8CONV_ENGINE_SCANNER_H_
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace tx8conv {
+
+// The integer codes of the recognised words.
+enum class CommandCode {
+  kG1 = 1,
+  kG9 = 9,
+  kG22 = 22,
+  kG71 = 71,
+  kG72 = 72,
+  kG73 = 73,
+  kG92 = 92,
+  kL1 = 101,
+  kL2,
+  kL3,
+  kL4,
+  kL5,
+  kL6,
+  kL7,
+  kL8,
+  kL9,
+  kL10,
+  kL11,
+  kL12,
+  kG59 = 114,
+  kM40 = 115,
+  kM41 = 116,
+  kA = 117,
+};
+
+struct CommandWord {
+  CommandCode code;
+  std::string_view word;
+  std::string_view alternative;  // empty: none
+};
+
+// The recognised words in the order in which they are tried.
+extern const std::array<CommandWord, 23> kCommandWordTable;
+
+struct WordMatch {
+  CommandCode code;
+  std::size_t length;  // of the word or alternative that matched
+};
+
+// The first table entry that matches at `pos`, or nullopt.
+std::optional<WordMatch> match_word(std::string_view line, std::size_t pos);
+
+// The position after the parenthesised comment that starts at `pos` (the line's length
+// when it is not closed), or `pos` itself when no '(' stands there.
+std::size_t skip_comment(std::string_view line, std::size_t pos);
+
+// Finds the replacement of a subroutine number in the run's map.
+class SubroutineLookup {
+ public:
+  virtual ~SubroutineLookup() = default;
+  // The replacement text for `digits` (possibly empty digits), or nullopt for none.
+  virtual std::optional<std::string> find_replacement(std::string_view digits) = 0;
+};
+
+// A subroutine call that the map could not translate.
+struct UnmappedCall {
+  long line_number;
+  std::string digits;
+};
+
+// What the rules did to one file, for summaries and warnings.
+struct FileStats {
+  long lines_changed = 0;
+  long cycles_built = 0;
+  long calls_mapped = 0;
+  long calls_unmapped = 0;
+  std::vector<UnmappedCall> unmapped_calls;  // the first kMaxUnmappedCallsKept of them
+};
+inline constexpr std::size_t kMaxUnmappedCallsKept = 1000;
+
+// A line that grows beyond this has run away (only a map that feeds itself does that).
+inline constexpr std::size_t kMaxLineLength = 65536;
+
+// What the rules need beyond the line itself.
+struct LineContext {
+  RunState& run;
+  bool remove_m40_m41 = true;
+  SubroutineLookup* subroutines = nullptr;  // null: no subroutine call is mapped
+  MissingParameterRequest* responder = nullptr;
+  FileStats* stats = nullptr;  // null: nothing is counted
+  long line_number = 0;        // of the input line being scanned, for warnings
+};
+
+enum class ScanStatus {
+  kHandled,          // the line was converted
+  kStopped,          // a missing-parameter request ended with an abort flag set
+  kRunaway,          // the line outgrew kMaxLineLength
+  kSpeedOutOfRange,  // a cut-off cycle's cutting speed does not fit 32 bits
+};
+
+// Converts one line in place, running the rule of every recognised word.
+ScanStatus scan_line(std::string& line, LineContext& context);
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_SCANNER_H_
