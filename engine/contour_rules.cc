@@ -21,7 +21,7 @@ bool has_coordinate(const std::string& line) {
 }  // namespace
 
 void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags) {
-  while (pos < line.size()) {
+  while (advance_to_any_of<'(', 'C', 'A'>(line, pos)) {
     pos = skip_comment(line, pos);
     if (char_at(line, pos) == 'C') line[pos] = 'D';
     if (char_at(line, pos) == 'A') {
@@ -45,7 +45,7 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
 }
 
 void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
-  while (pos < line.size()) {
+  while (advance_to_any_of<'(', 'P'>(line, pos)) {
     pos = skip_comment(line, pos);
     if (char_at(line, pos) == 'P') line[pos] = 'S';
     ++pos;

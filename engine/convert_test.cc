@@ -214,15 +214,7 @@ TEST(ConvertStreamTest, ObserverSeesChangedLinesWithInputLineNumbers) {
 // Files on disk in a fresh folder.
 class ConvertFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tx8conv_convert_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    options_.responder = &responder_;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { options_.responder = &responder_; }
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& text) const {
@@ -243,7 +235,8 @@ class ConvertFileTest : public testing::Test {
                         stats_);
   }
 
-  fs::path dir_;
+  TempFolder temp_;
+  const fs::path& dir_ = temp_.path();
   ConversionOptions options_;
   ScriptedResponder responder_;
   RunState run_;

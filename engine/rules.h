@@ -12,6 +12,19 @@
 
 namespace tx8conv {
 
+// The rules that walk to the end of the line act only on a comment and a few letters and
+// pass over every other character, so they jump from one such character to the next.
+// Moves `pos` to the next of `kChars` and returns true, or to the end and returns false.
+template <char... kChars>
+bool advance_to_any_of(const std::string& line, std::size_t& pos) {
+  for (; pos < line.size(); ++pos) {
+    const char c = line[pos];
+    if (((c == kChars) || ...)) return true;
+  }
+  pos = line.size();
+  return false;
+}
+
 // G1, G9 and a bare A: C becomes D, and an angle after an angle-only block is turned by
 // 180 degrees. Walks to the end of the line.
 void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags);

@@ -23,41 +23,57 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Most characters of a line cannot begin any word; this table lets the scan pass them
-// with one lookup instead of trying every entry.
-constexpr std::array<bool, 256> make_word_starts() {
-  std::array<bool, 256> starts{};
-  for (const CommandWord& entry : kCommandWordTable) {
-    starts[static_cast<unsigned char>(entry.word[0])] = true;
-    if (!entry.alternative.empty()) starts[static_cast<unsigned char>(entry.alternative[0])] = true;
-  }
-  return starts;
+// Every word is one letter and up to two digits, and it matches only where no further
+// digit follows. So the letter and the whole digit run after it decide the match, at most
+// one entry can match at a position, and the table can be indexed by letter and digits
+// instead of being compared entry by entry at every character.
+constexpr std::size_t kMaxWordDigits = 2;
+constexpr std::size_t kDigitSlots = 1 + 10 + 100;  // no digit, one digit, two digits
+
+// The slot of a digit run of `count` digits with the value `value`.
+constexpr std::size_t digit_slot(std::size_t count, std::size_t value) {
+  return count == 0 ? 0 : count == 1 ? 1 + value : 11 + value;
 }
 
-bool matches_at(std::string_view line, std::size_t pos, std::string_view word) {
-  if (word.empty() || line.size() - pos < word.size()) return false;
-  if (line.compare(pos, word.size(), word) != 0) return false;
-  const std::size_t after = pos + word.size();
-  return after >= line.size() || !is_digit(line[after]);
+struct WordIndex {
+  std::array<int, 256> letter_row{};  // -1: no word begins with the letter
+  std::array<std::array<std::optional<WordMatch>, kDigitSlots>, 4> matches{};
+};
+
+constexpr WordIndex make_word_index() {
+  WordIndex index;
+  index.letter_row.fill(-1);
+  int rows = 0;
+  for (const CommandWord& entry : kCommandWordTable) {
+    for (std::string_view word : {entry.word, entry.alternative}) {
+      if (word.empty()) continue;
+      int& row = index.letter_row[static_cast<unsigned char>(word[0])];
+      if (row < 0) row = rows++;
+      std::size_t value = 0;
+      for (char c : word.substr(1)) value = value * 10 + static_cast<std::size_t>(c - '0');
+      auto& slot = index.matches[row][digit_slot(word.size() - 1, value)];
+      if (!slot) slot = WordMatch{entry.code, word.size()};  // the first entry wins
+    }
+  }
+  return index;
 }
+
+constexpr WordIndex kWordIndex = make_word_index();
+
+bool may_start_word(char c) { return kWordIndex.letter_row[static_cast<unsigned char>(c)] >= 0; }
 
 }  // namespace
 
 std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
-  static constexpr std::array<bool, 256> kWordStarts = make_word_starts();
-  if (pos >= line.size() || !kWordStarts[static_cast<unsigned char>(line[pos])]) return {};
-  for (const CommandWord& entry : kCommandWordTable) {
-    if (matches_at(line, pos, entry.word)) return WordMatch{entry.code, entry.word.size()};
-    if (matches_at(line, pos, entry.alternative))
-      return WordMatch{entry.code, entry.alternative.size()};
+  if (pos >= line.size()) return {};
+  const int row = kWordIndex.letter_row[static_cast<unsigned char>(line[pos])];
+  if (row < 0) return {};
+  std::size_t count = 0, value = 0;
+  for (std::size_t i = pos + 1; i < line.size() && is_digit(line[i]); ++i) {
+    if (++count > kMaxWordDigits) return {};
+    value = value * 10 + static_cast<std::size_t>(line[i] - '0');
   }
-  return {};
-}
-
-std::size_t skip_comment(std::string_view line, std::size_t pos) {
-  if (pos >= line.size() || line[pos] != '(') return pos;
-  const std::size_t close = line.find(')', pos);
-  return close == std::string_view::npos ? line.size() : close + 1;
+  return kWordIndex.matches[row][digit_slot(count, value)];
 }
 
 namespace {
@@ -98,6 +114,10 @@ ScanStatus scan_line(std::string& line, LineContext& context) {
   context.run.flags.line_has_angle = false;
   std::size_t pos = 0;
   while (pos < line.size()) {
+    if (!may_start_word(line[pos])) {  // most characters: passed with one lookup
+      ++pos;
+      continue;
+    }
     const std::size_t start = pos;
     const std::optional<WordMatch> match = match_word(line, pos);
     if (!match) {

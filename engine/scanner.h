@@ -65,7 +65,11 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos);
 
 // The position after the parenthesised comment that starts at `pos` (the line's length
 // when it is not closed), or `pos` itself when no '(' stands there.
-std::size_t skip_comment(std::string_view line, std::size_t pos);
+inline std::size_t skip_comment(std::string_view line, std::size_t pos) {
+  if (pos >= line.size() || line[pos] != '(') return pos;
+  const std::size_t close = line.find(')', pos);
+  return close == std::string_view::npos ? line.size() : close + 1;
+}
 
 // Finds the replacement of a subroutine number in the run's map.
 class SubroutineLookup {

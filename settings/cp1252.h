@@ -20,12 +20,13 @@ std::string cp1252_to_utf8(std::string_view bytes);
 
 // The result of converting UTF-8 text to Windows-1252.
 struct Cp1252Text {
-  std::string bytes;              // '?' in place of each character that could not be converted
-  std::size_t unconvertible = 0;  // characters without a byte, and malformed UTF-8 sequences
+  std::string bytes;  // one byte per character; '?' for each that could not be converted
+  // Where in `bytes` the first character that could not be converted stands; npos: none.
+  std::size_t first_unconvertible = std::string::npos;
 };
 
 // `utf8` converted to Windows-1252. Each character Windows-1252 has no byte for, and each
-// malformed UTF-8 sequence (taken one byte at a time), becomes one '?' and is counted.
+// byte that is not part of a well-formed UTF-8 sequence, becomes one '?'.
 Cp1252Text utf8_to_cp1252(std::string_view utf8);
 
 }  // namespace tx8conv

@@ -16,7 +16,9 @@ constexpr std::size_t kIntegerCapacity = 260;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -24,7 +26,9 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string fold_name(std::string_view name) {
   std::string folded(name);
@@ -48,8 +52,7 @@ bool is_storable_name(std::string_view name, std::string_view forbidden) {
 }
 
 bool is_storable_key(std::string_view key) {
-  return !key.empty() && key.front() != ';' && key.front() != '[' &&
-         is_storable_name(key, "=\r\n");
+  return !key.empty() && key.front() != ';' && key.front() != '[' && is_storable_name(key, "=\r\n");
 }
 
 // The file a write replaces: a symbolic link is followed so that the link itself stays.
@@ -66,15 +69,14 @@ fs::path write_target(const std::string& path) {
 // path, or nullopt (with nothing left behind) when that fails.
 std::optional<fs::path> write_temporary_beside(const fs::path& target, std::string_view bytes) {
   std::random_device entropy;
-  std::uniform_int_distribution<std::uint64_t> any;
-  std::mt19937_64 generator((std::uint64_t{entropy()} << 32) ^ entropy());
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tx8conv-%016llx",
-                  static_cast<unsigned long long>(any(generator)));
+    std::snprintf(suffix, sizeof suffix, ".tx8conv-%08x%08x", entropy(), entropy());
     // The leading dot keeps a stray temporary file out of ordinary listings.
-    const fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + suffix);
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    const fs::path temporary = target.parent_path() / name;
     std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
     if (!file) {
       std::error_code error;
@@ -107,14 +109,16 @@ ProfileText parse_profile(std::string bytes) {
       line.content_end = line.end = all.size();
     } else {
       line.end = line_feed + 1;
-      line.content_end = line_feed > begin && all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+      line.content_end =
+          line_feed > begin && all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
     }
     const std::size_t index = text.lines.size();
     text.lines.push_back(line);
     begin = line.end;
 
     std::size_t content_begin = line.begin;
-    if (index == 0 && all.starts_with(kUtf8ByteOrderMark)) content_begin += kUtf8ByteOrderMark.size();
+    if (index == 0 && all.starts_with(kUtf8ByteOrderMark))
+      content_begin += kUtf8ByteOrderMark.size();
     const std::string_view content =
         trim_blanks(all.substr(content_begin, line.content_end - content_begin));
     if (content.empty() || content.front() == ';') continue;
@@ -163,13 +167,13 @@ bool profile_names_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string profile_string(const ProfileText& text, std::string_view section,
-                           std::string_view key, std::string_view default_value,
-                           std::size_t capacity) {
+std::string profile_string(const ProfileText& text, std::string_view section, std::string_view key,
+                           std::string_view default_value, std::size_t capacity) {
   std::string_view value = default_value;
   if (const ProfileKey* found = find_key(text, section, key)) {
     const std::size_t end = text.lines[found->line].content_end;
-    value = trim_blanks(std::string_view(text.bytes).substr(found->value_begin, end - found->value_begin));
+    value = trim_blanks(
+        std::string_view(text.bytes).substr(found->value_begin, end - found->value_begin));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
   }
@@ -179,8 +183,7 @@ std::string profile_string(const ProfileText& text, std::string_view section,
 
 int profile_int(const ProfileText& text, std::string_view section, std::string_view key,
                 int default_value) {
-  return parse_profile_int(profile_string(text, section, key, "", kIntegerCapacity),
-                           default_value);
+  return parse_profile_int(profile_string(text, section, key, "", kIntegerCapacity), default_value);
 }
 
 std::vector<std::string> profile_key_names(const ProfileText& text, std::string_view section) {
@@ -263,8 +266,7 @@ ProfileWriteStatus stage_profile_write(std::string_view section, std::string_vie
     if (old_status.type() != fs::file_type::not_found) return ProfileWriteStatus::kUnreadable;
     old_bytes.emplace();
   }
-  const std::string new_bytes =
-      profile_with_value(parse_profile(*old_bytes), section, key, value);
+  const std::string new_bytes = profile_with_value(parse_profile(*old_bytes), section, key, value);
 
   staged.target_path = target.string();
   staged.temporary_path.clear();

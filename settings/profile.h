@@ -65,7 +65,7 @@ struct ProfileKey {
 // The keys of the first section of one name.
 struct ProfileSection {
   std::size_t header_line = 0;
-  std::size_t last_key_line = 0;  // the header line while the section has no key
+  std::size_t last_key_line = 0;                     // the header line while the section has no key
   std::unordered_map<std::string, ProfileKey> keys;  // by case-folded name; first one wins
   std::vector<std::string> key_names;                // as written, in file order, unique
 };
@@ -88,9 +88,8 @@ bool profile_names_equal(std::string_view a, std::string_view b);
 
 // The value of `key` in `section`, cut to capacity - 1 bytes; `default_value` (cut the
 // same way) when the section or key is missing. An empty value is not missing.
-std::string profile_string(const ProfileText& text, std::string_view section,
-                           std::string_view key, std::string_view default_value,
-                           std::size_t capacity);
+std::string profile_string(const ProfileText& text, std::string_view section, std::string_view key,
+                           std::string_view default_value, std::size_t capacity);
 
 // The value of `key` in `section` read with capacity 260 and converted by
 // parse_profile_int.

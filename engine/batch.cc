@@ -1,0 +1,99 @@
+#include "engine/batch.h"
+
+#include <filesystem>
+
+#include "engine/file_io.h"
+#include "engine/folder_search.h"
+#include "engine/subroutine_map.h"
+
+namespace tx8conv {
+namespace {
+
+void add_to_summary(const FileOutcome& outcome, BatchSummary& summary) {
+  switch (outcome.result) {
+    case FileOutcome::Result::kConverted: ++summary.converted; break;
+    case FileOutcome::Result::kAbandoned:
+    case FileOutcome::Result::kRunEnded: ++summary.abandoned; break;
+    case FileOutcome::Result::kFailed: ++summary.failed; break;
+  }
+  summary.lines_changed += outcome.stats.lines_changed;
+  summary.cycles_built += outcome.stats.cycles_built;
+  summary.calls_mapped += outcome.stats.calls_mapped;
+  summary.calls_unmapped += outcome.stats.calls_unmapped;
+}
+
+FileOutcome::Result result_of(ConvertStatus status, const PartingParameters& parting) {
+  if (status != ConvertStatus::kOk) return FileOutcome::Result::kFailed;
+  if (parting.abort_all) return FileOutcome::Result::kRunEnded;
+  if (parting.abort_file) return FileOutcome::Result::kAbandoned;
+  return FileOutcome::Result::kConverted;
+}
+
+}  // namespace
+
+std::string output_name(std::string_view name, std::string_view new_extension) {
+  std::string result(name);
+  const std::size_t dot = name.size() > 1 ? name.find_last_of('.') : std::string_view::npos;
+  if (dot != std::string_view::npos && dot >= 1 && name.size() - dot - 1 <= 3)
+    result.resize(dot + 1);
+  result += new_extension;
+  return result;
+}
+
+std::string error_question(std::string_view name) {
+  return "Beim Umspeichern der Datei " + std::string(name) +
+         " ist ein Fehler aufgetreten. Soll der gesamte Vorgang abgebrochen werden?";
+}
+
+BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
+  BatchSummary summary;
+  RunState state;
+  state.flags.angle_pending = false;
+
+  const auto entries = find_matching_entries(run.source_folder, run.file_mask);
+  if (!entries) {
+    summary.folder_unreadable = true;
+    front_end.show_message("Das Verzeichnis " + run.source_folder +
+                           " kann nicht gelesen werden.");
+    return summary;
+  }
+  summary.matched = entries->size();
+  if (entries->empty()) {
+    front_end.show_message(kNoFilesMessage);
+    return summary;
+  }
+
+  SubroutineMap subroutines(run.map_file_path);
+  ConversionOptions options{run.prefix,  run.suffix, run.remove_m40_m41, &subroutines,
+                            &front_end, run.observer};
+  bool opened = false;
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    FileOutcome outcome;
+    outcome.name = (*entries)[i];
+    outcome.input_path = join_path(run.source_folder, outcome.name);
+    outcome.output_path = join_path(run.target_folder, output_name(outcome.name, run.new_extension));
+    front_end.show_progress(outcome.input_path, i + 1, entries->size());
+
+    outcome.status = convert_file(outcome.input_path, run.dry_run ? "" : outcome.output_path,
+                                  run.source_folder, options, state, outcome.stats);
+    outcome.result = result_of(outcome.status, state.parting);
+    opened = outcome.status == ConvertStatus::kOk;
+    if (outcome.result == FileOutcome::Result::kAbandoned && !run.dry_run) {
+      std::error_code ignored;  // an output that was never there is fine
+      std::filesystem::remove(outcome.output_path, ignored);
+    }
+    add_to_summary(outcome, summary);
+    front_end.file_finished(outcome);
+
+    if (outcome.result == FileOutcome::Result::kRunEnded ||
+        (!opened && front_end.ask_yes_no(error_question(outcome.name)))) {
+      summary.ended_early = true;
+      break;
+    }
+  }
+  if (opened)
+    front_end.show_message(state.parting.abort_all ? kRunEndedMessage : kRunSucceededMessage);
+  return summary;
+}
+
+}  // namespace tx8conv

@@ -1,0 +1,93 @@
+// The batch run: converts every file of a folder that matches a mask into the target
+// folder under a new extension, and tells the user how it went.
+//
+// Everything the run shows or asks goes through a RunFrontEnd, which the dialog program
+// and the command line implement: the progress line, an OK box, a Yes/No box and the
+// missing-parameter request. The run owns its RunState. Each output appears complete or
+// not at all (see convert.h); an abandoned file leaves no output, a run that the user ends
+// keeps the current output as far as it was written.
+#ifndef TX8CONV_ENGINE_BATCH_H_
+#define TX8CONV_ENGINE_BATCH_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "engine/convert.h"
+
+namespace tx8conv {
+
+// The messages of the run, as the user sees them.
+inline constexpr std::string_view kNoFilesMessage =
+    "Es sind keine Dateien mit der angegebenen Maske vorhanden - fertig.";
+inline constexpr std::string_view kRunEndedMessage = "Der Konvertierungsvorgang wurde abgebrochen.";
+inline constexpr std::string_view kRunSucceededMessage =
+    "Der Konvertierungsvorgang wurde erfolgreich abgeschlossen.";
+
+// The inputs of one batch run.
+struct ConversionRun {
+  std::string source_folder;
+  std::string file_mask;
+  std::string target_folder;  // exists when the run starts
+  std::string new_extension;  // 1 to 3 characters, no dot
+  std::string prefix;         // decoded bytes (empty: none)
+  std::string suffix;         // decoded bytes (empty: none)
+  std::string map_file_path;  // the subroutine map; a missing file maps nothing
+  bool remove_m40_m41 = true;
+  bool dry_run = false;              // convert without writing or deleting anything
+  LineObserver* observer = nullptr;  // sees every changed line (null: none)
+};
+
+// How one entry of the run ended.
+struct FileOutcome {
+  enum class Result { kConverted, kAbandoned, kRunEnded, kFailed };
+  std::string name;  // the entry's bare name
+  std::string input_path;
+  std::string output_path;
+  Result result = Result::kConverted;
+  ConvertStatus status = ConvertStatus::kOk;  // why it failed
+  FileStats stats;
+};
+
+// What the run shows and asks; implemented by the dialog program and the command line.
+class RunFrontEnd : public MissingParameterRequest {
+ public:
+  // Shows the input path of the file that is converted now, the `index`-th of `count`.
+  virtual void show_progress(std::string_view input_path, std::size_t index,
+                             std::size_t count) = 0;
+  // Shows a message with an OK button.
+  virtual void show_message(std::string_view text) = 0;
+  // Asks a question with Yes and No buttons. Returns true for Yes.
+  virtual bool ask_yes_no(std::string_view text) = 0;
+  // Learns how an entry ended, before any question about it is asked.
+  virtual void file_finished(const FileOutcome& outcome) = 0;
+};
+
+// The totals of a run.
+struct BatchSummary {
+  bool folder_unreadable = false;
+  std::size_t matched = 0;
+  std::size_t converted = 0;
+  std::size_t abandoned = 0;
+  std::size_t failed = 0;
+  bool ended_early = false;  // by the user, in the missing-parameter request or the error question
+  long lines_changed = 0;
+  long cycles_built = 0;
+  long calls_mapped = 0;
+  long calls_unmapped = 0;
+};
+
+// The output file name for the entry `name`: an extension of at most three characters
+// (after a dot that is not the first character) is replaced, otherwise `new_extension`
+// is appended without a dot.
+std::string output_name(std::string_view name, std::string_view new_extension);
+
+// The error question for an entry that could not be converted.
+std::string error_question(std::string_view name);
+
+// Converts the folder as described above and returns its totals.
+BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end);
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_BATCH_H_

@@ -1,0 +1,206 @@
+#include "engine/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/test_support.h"
+
+namespace tx8conv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the run shows and answers from a script.
+class RecordingFrontEnd : public RunFrontEnd {
+ public:
+  void show_progress(std::string_view input_path, std::size_t index, std::size_t count) override {
+    events.push_back("progress " + std::string(input_path) + " " + std::to_string(index) + "/" +
+                     std::to_string(count));
+  }
+  void show_message(std::string_view text) override { events.push_back("ok: " + std::string(text)); }
+  bool ask_yes_no(std::string_view text) override {
+    events.push_back("ask: " + std::string(text));
+    EXPECT_FALSE(yes_no_answers.empty()) << "unexpected question";
+    if (yes_no_answers.empty()) return false;
+    const bool answer = yes_no_answers.front();
+    yes_no_answers.pop_front();
+    return answer;
+  }
+  void file_finished(const FileOutcome& outcome) override { outcomes.push_back(outcome); }
+  void request_missing_parameters(PartingParameters& parting) override {
+    responder.request_missing_parameters(parting);
+  }
+
+  std::vector<std::string> events;
+  std::vector<FileOutcome> outcomes;
+  std::deque<bool> yes_no_answers;
+  ScriptedResponder responder;
+};
+
+class BatchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir_ / "src");
+    fs::create_directories(dir_ / "dst");
+    run_.source_folder = (dir_ / "src").string();
+    run_.target_folder = (dir_ / "dst").string();
+    run_.file_mask = "*.CNC";
+    run_.new_extension = "CN1";
+    run_.map_file_path = (dir_ / "Varsik.INI").string();
+  }
+
+  void write(const std::string& relative, const std::string& text) {
+    std::ofstream(dir_ / relative, std::ios::binary) << text;
+  }
+  std::string read(const std::string& relative) {
+    std::ifstream in(dir_ / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> names(const std::string& relative) {
+    std::vector<std::string> result;
+    for (const auto& entry : fs::directory_iterator(dir_ / relative))
+      result.push_back(entry.path().filename());
+    std::sort(result.begin(), result.end());
+    return result;
+  }
+  std::string src(const std::string& name) { return (dir_ / "src" / name).string(); }
+
+  TempFolder temp_;
+  const fs::path& dir_ = temp_.path();
+  ConversionRun run_;
+  RecordingFrontEnd front_end_;
+};
+
+TEST_F(BatchTest, ConvertsEveryMatchingFileAndReportsSuccessOnce) {
+  write("src/B.CNC", "N10 G1 C1\r\n");
+  write("src/A.CNC", "N10 G92 P100\r\n");
+  write("src/C.cnc", "N10 M40\r\n");
+  write("src/NOTES.TXT", "G1 C1\r\n");
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(front_end_.events,
+            (std::vector<std::string>{"progress " + src("A.CNC") + " 1/3",
+                                      "progress " + src("B.CNC") + " 2/3",
+                                      "progress " + src("C.cnc") + " 3/3",
+                                      "ok: " + std::string(kRunSucceededMessage)}));
+  EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1", "B.CN1", "C.CN1"}));
+  EXPECT_EQ(read("dst/A.CN1"), "N10 G92 S100\r\n");
+  EXPECT_EQ(read("dst/B.CN1"), "N10 G1 D1\r\n");
+  EXPECT_EQ(read("dst/C.CN1"), "N10 \r\n");
+  EXPECT_EQ(summary.converted, 3u);
+  EXPECT_EQ(summary.lines_changed, 3);
+  EXPECT_FALSE(summary.ended_early);
+}
+
+TEST_F(BatchTest, NoMatchingFile) {
+  write("src/A.TXT", "x");
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(front_end_.events, (std::vector<std::string>{"ok: " + std::string(kNoFilesMessage)}));
+  EXPECT_EQ(summary.matched, 0u);
+}
+
+TEST_F(BatchTest, NoToTheErrorQuestionForTheLastFileEndsWithoutClosingMessage) {
+  write("src/A.CNC", "N10\r\n");
+  fs::create_directory(dir_ / "src" / "B.CNC");  // a folder cannot be converted
+  front_end_.yes_no_answers = {false};
+  const BatchSummary summary = run_batch(run_, front_end_);
+  ASSERT_EQ(front_end_.events.size(), 3u);
+  EXPECT_EQ(front_end_.events[2], "ask: " + error_question("B.CNC"));
+  EXPECT_EQ(error_question("B.CNC"),
+            "Beim Umspeichern der Datei B.CNC ist ein Fehler aufgetreten. Soll der gesamte "
+            "Vorgang abgebrochen werden?");
+  EXPECT_EQ(front_end_.outcomes[1].status, ConvertStatus::kInputOpenFailed);
+  EXPECT_EQ(summary.failed, 1u);
+  EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1"}));
+}
+
+TEST_F(BatchTest, YesToTheErrorQuestionEndsTheRun) {
+  fs::create_directory(dir_ / "src" / "A.CNC");
+  write("src/B.CNC", "N10\r\n");
+  front_end_.yes_no_answers = {true};
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(front_end_.events.size(), 2u);  // progress and the question, nothing after
+  EXPECT_TRUE(summary.ended_early);
+  EXPECT_TRUE(names("dst").empty());
+}
+
+TEST_F(BatchTest, AbandoningTheSecondOfThreeDeletesOnlyItsOutput) {
+  write("src/A.CNC", "N10\r\n");
+  write("src/B.CNC", "N10\r\nG22 A8300\r\n");
+  write("src/C.CNC", "N10\r\n");
+  write("dst/B.CN1", "output of an earlier run\r\n");
+  front_end_.responder.add(abandon_file());
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1", "C.CN1"}));
+  EXPECT_EQ(front_end_.events.back(), "ok: " + std::string(kRunSucceededMessage));
+  EXPECT_EQ(summary.abandoned, 1u);
+  EXPECT_EQ(summary.converted, 2u);
+}
+
+TEST_F(BatchTest, EndingTheRunKeepsTheOutputAsFarAsWritten) {
+  write("src/A.CNC", "N10\r\nG22 A8001\r\nN30\r\n");
+  write("src/B.CNC", "N10\r\n");
+  run_.suffix = "M30\n";
+  front_end_.responder.add(abandon_run());
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1"}));
+  EXPECT_EQ(read("dst/A.CN1"), "N10\r\nM30\r\n");
+  EXPECT_EQ(front_end_.events.back(), "ok: " + std::string(kRunEndedMessage));
+  EXPECT_TRUE(summary.ended_early);
+}
+
+TEST_F(BatchTest, TrailingSeparatorGivesTheSamePaths) {
+  write("src/A.CNC", "N10\r\n");
+  run_.source_folder += "/";
+  run_.target_folder += "/";
+  run_batch(run_, front_end_);
+  EXPECT_EQ(front_end_.events[0], "progress " + src("A.CNC") + " 1/1");
+  EXPECT_EQ(front_end_.outcomes[0].output_path, (dir_ / "dst" / "A.CN1").string());
+}
+
+TEST_F(BatchTest, AnglePendingCarriesIntoTheNextFile) {
+  write("src/A.CNC", "N10 G1 A30\r\n");
+  write("src/B.CNC", "N10 G1 X1 A30\r\n");
+  run_batch(run_, front_end_);
+  EXPECT_EQ(read("dst/B.CN1"), "N10 G1 X1 A-150\r\n");
+}
+
+TEST_F(BatchTest, OutputsInTheSourceFolderAreNotFoundAgainNorWrittenOverInputs) {
+  write("src/A.CNC", "N10 G1 C1\r\n");
+  write("src/B.X", "N10 G1 C1\r\n");
+  run_.target_folder = run_.source_folder;
+  run_.file_mask = "*";
+  run_.new_extension = "CNC";  // B.X becomes B.CNC, A.CNC would become itself
+  front_end_.yes_no_answers = {false};
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(summary.matched, 2u);
+  EXPECT_EQ(front_end_.outcomes[0].status, ConvertStatus::kSameFile);
+  EXPECT_EQ(read("src/A.CNC"), "N10 G1 C1\r\n");
+  EXPECT_EQ(read("src/B.CNC"), "N10 G1 D1\r\n");
+  EXPECT_EQ(names("src"), (std::vector<std::string>{"A.CNC", "B.CNC", "B.X"}));
+}
+
+TEST_F(BatchTest, DryRunWritesAndDeletesNothing) {
+  write("src/A.CNC", "N10 G1 C1\r\n");
+  write("src/B.CNC", "G22 A8300\r\n");
+  write("dst/B.CN1", "earlier\r\n");
+  run_.dry_run = true;
+  front_end_.responder.add(abandon_file());
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(summary.lines_changed, 1);
+  EXPECT_EQ(names("dst"), (std::vector<std::string>{"B.CN1"}));
+}
+
+TEST(OutputNameTest, Table) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"PART.CNC", "PART.CN1"},       {"PART.A", "PART.CN1"},  {"PART", "PARTCN1"},
+      {"PART.BACKUP", "PART.BACKUPCN1"}, {".CNC", ".CNCCN1"},   {"PART.", "PART.CN1"},
+      {"A.B.CNC", "A.B.CN1"},         {"A.CNC.BACKUP", "A.CNC.BACKUPCN1"}, {"X", "XCN1"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(output_name(name, "CN1"), expected) << name;
+}
+
+}  // namespace
+}  // namespace tx8conv

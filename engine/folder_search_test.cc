@@ -1,0 +1,55 @@
+#include "engine/folder_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/test_support.h"
+
+namespace tx8conv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MatchesMaskTest, Table) {
+  struct Case {
+    std::string_view name;
+    std::string_view mask;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"PART.CNC", "*.CNC", true},      {"part.cnc", "*.CNC", true},
+      {"PART.CNCX", "*.CNC", false},    {"PART.CN", "*.CNC", false},
+      {".CNC", "*.CNC", true},          {"PART.CNC", "*.*", true},
+      {"PART", "*.*", true},            {"A.B.C", "*.*", true},
+      {"PART", "PART.*", true},         {"PART.X", "PART.*", true},
+      {"PARTX", "PART.*", false},       {"PART.CNC", "*", true},
+      {"PART.CNC", "PART.CNC", true},   {"PART.CNC", "part.cnc", true},
+      {"PART1.CNC", "PART?.CNC", true}, {"PART.CNC", "PART?.CNC", false},
+      {"PART12.CNC", "PART?.CNC", false}, {"PART.CNC", "", false},
+      {"", "*", true},                  {"aXbXc", "a*b*c", true},
+      {"aXbXcX", "a*b*c", false},       {"P\xe4RT", "P\xe4*", true},
+      {"P\xe4RT", "P\xc4*", false},     {"abc", "***", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.name << "' with '" << c.mask << "'");
+    EXPECT_EQ(matches_mask(c.name, c.mask), c.matches);
+  }
+}
+
+TEST(FindMatchingEntriesTest, SortedFilesAndFolders) {
+  TempFolder temp;
+  const fs::path& dir = temp.path();
+  fs::create_directories(dir / "SUB.CNC");
+  for (const char* name : {"b.cnc", "A.CNC", "a.CNC", "C.TXT", "\xe4.CNC"})
+    std::ofstream(dir / name) << "x";
+  const auto entries = find_matching_entries(dir.string(), "*.CNC");
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_EQ(*entries,
+            (std::vector<std::string>{"A.CNC", "SUB.CNC", "a.CNC", "b.cnc", "\xe4.CNC"}));
+  EXPECT_FALSE(find_matching_entries((dir / "missing").string(), "*").has_value());
+}
+
+}  // namespace
+}  // namespace tx8conv

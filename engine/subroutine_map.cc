@@ -1,0 +1,133 @@
+#include "engine/subroutine_map.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "settings/profile.h"
+
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
+
+namespace tx8conv {
+
+namespace {
+
+constexpr std::string_view kCountSection = "Subroutines";
+constexpr std::string_view kCountKey = "anz";
+constexpr std::string_view kFromSection = "TX8";
+constexpr std::string_view kToSection = "TX8D";
+constexpr std::string_view kEntryKeyStem = "sub";
+// Map values are read into buffers of 10 bytes: 9 characters and the terminator.
+constexpr std::size_t kValueCapacity = 10;
+constexpr std::int64_t kRacyMarginNs = kRacyMarginSeconds * 1'000'000'000;
+
+std::string entry_key(int index) {
+  return std::string(kEntryKeyStem) + std::to_string(index);
+}
+
+// The i of a key name that the lookup would form as "sub<i>" for some i in 1..count.
+std::optional<int> entry_index(std::string_view name, int count) {
+  if (name.size() <= kEntryKeyStem.size() ||
+      !profile_names_equal(name.substr(0, kEntryKeyStem.size()), kEntryKeyStem))
+    return std::nullopt;
+  const std::string_view digits = name.substr(kEntryKeyStem.size());
+  if (digits.front() == '0' || digits.size() > 10) return std::nullopt;
+  std::int64_t index = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    index = index * 10 + (c - '0');
+  }
+  if (index > count) return std::nullopt;
+  return static_cast<int>(index);
+}
+
+// The answers of the map in `text` for every digit text that has one. Only the entries
+// with a "TX8" key are visited: all others read as empty, so of them only the first can
+// ever match (the empty digit text), which keeps a huge "anz" cheap.
+std::unordered_map<std::string, std::string> build_replacements(const ProfileText& text) {
+  std::unordered_map<std::string, std::string> replacements;
+  const int count = profile_int(text, kCountSection, kCountKey, 0);
+  if (count <= 0) return replacements;
+
+  std::vector<std::pair<int, std::string>> entries;  // index and TX8 value
+  for (const std::string& name : profile_key_names(text, kFromSection)) {
+    if (const std::optional<int> index = entry_index(name, count)) {
+      entries.emplace_back(
+          *index, profile_string(text, kFromSection, entry_key(*index), "", kValueCapacity));
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  int first_without_key = 1;
+  for (const auto& entry : entries) {
+    if (entry.first != first_without_key) break;
+    ++first_without_key;
+  }
+  if (first_without_key <= count) entries.emplace_back(first_without_key, "");
+  std::sort(entries.begin(), entries.end());
+
+  // emplace keeps the entry that came first: the lookup stops at the first equal value.
+  for (auto& [index, from] : entries) {
+    replacements.emplace(std::move(from),
+                         profile_string(text, kToSection, entry_key(index), "", kValueCapacity));
+  }
+  return replacements;
+}
+
+}  // namespace
+
+std::optional<FileSnapshot> take_file_snapshot(const std::string& path) {
+#ifdef __linux__
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  return FileSnapshot{
+      static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+      static_cast<std::int64_t>(status.st_size), ns(status.st_mtim), ns(status.st_ctim)};
+#else
+  // Without the file's identity and ctime nothing is cached: every lookup reads the file.
+  (void)path;
+  return std::nullopt;
+#endif
+}
+
+std::int64_t wall_clock_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)
+    : map_path_(std::move(map_path)), state_source_(state_source) {}
+
+std::optional<std::string> SubroutineMap::find_replacement(std::string_view digits) {
+  refresh();
+  const auto found = replacements_.find(std::string(digits));
+  if (found == replacements_.end() || found->second.empty()) return std::nullopt;
+  return found->second;
+}
+
+void SubroutineMap::refresh() {
+  const auto take_snapshot = state_source_.take_snapshot;
+  if (trusted_snapshot_ && take_snapshot(map_path_) == trusted_snapshot_) return;
+
+  const std::int64_t read_started = state_source_.wall_clock_ns();
+  const std::optional<FileSnapshot> before = take_snapshot(map_path_);
+  std::string bytes = read_profile_file(map_path_).value_or("");
+  const std::optional<FileSnapshot> after = take_snapshot(map_path_);
+  // A ctime of 0 comes from a file system that keeps none, which proves nothing.
+  const bool trustworthy = before && before == after && before->changed_ns != 0 &&
+                           before->changed_ns < read_started - kRacyMarginNs;
+  trusted_snapshot_ = trustworthy ? before : std::nullopt;
+
+  if (map_bytes_ == bytes) return;
+  ProfileText text = parse_profile(std::move(bytes));
+  replacements_ = build_replacements(text);
+  map_bytes_ = std::move(text.bytes);
+}
+
+}  // namespace tx8conv

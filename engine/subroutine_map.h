@@ -1,0 +1,97 @@
+// The subroutine map of a run: the TX8D replacement of a TX8 subroutine number, from the
+// profile file that the user keeps ("Varsik.INI").
+//
+// Every answer is the one that reading the file anew for the lookup would give:
+// n = "anz" of section "Subroutines" (0 when missing or not a number); for i = 1 to n the
+// "TX8" value of key "sub<i>" (empty when missing, cut to 9 bytes) is compared exactly with
+// the digits; the first equal entry gives its "TX8D" value (cut to 9 bytes), or nothing when
+// that is empty. A missing key reads as empty, so an empty digit text (an 'A' without a
+// number) matches the first entry up to n that has no "TX8" key. A missing or unreadable map
+// file maps nothing.
+//
+// Reading the file for every entry of every lookup would cost thousands of reads per call,
+// so the map is parsed into a table once and the file is checked before each lookup:
+//  1. The file's device, inode, size, modification time and status-change time (ctime),
+//     to the nanosecond, are taken. When they equal those recorded with the table, and the
+//     table is trustworthy (3.), the table answers.
+//  2. Otherwise the file is read again, and parsed again only when its bytes changed.
+//  3. The table is trustworthy when the file's ctime lay more than kRacyMarginSeconds
+//     before the wall-clock time taken just before the read, and the file looked the same
+//     before and after the read. Else the table serves this lookup only, and the next one
+//     reads the file again.
+// This is exact because the system sets a file's ctime to its current time on every change
+// of the file's contents (and metadata), and no program can set it back:
+//  - a file changed in place after the read gets a ctime after the read, which differs from
+//    a recorded ctime that lies more than the margin before the read (the margin also covers
+//    file systems with coarse times, such as FAT's two seconds, and a coarse kernel clock;
+//    on a network share it assumes the server's clock agrees with ours within the margin);
+//  - a file put in its place (renamed over it, or written after deleting it) is another
+//    inode: it shows another inode number or device, or, when it reuses the number of the
+//    old file, which existed at the read, it was created after the read, with a later ctime;
+//  - a change during the read shows as a difference between the states before and after it,
+//    or as a ctime within the margin.
+// So a map saved again within the same second with the same size is still seen: its ctime
+// lies within the margin, and every lookup reads it anew until it has aged past it. Where
+// the identity and times cannot be had (and on file systems that keep no ctime, which shows
+// as 0) the file is read for every lookup.
+#ifndef TX8CONV_ENGINE_SUBROUTINE_MAP_H_
+#define TX8CONV_ENGINE_SUBROUTINE_MAP_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/scanner.h"
+
+namespace tx8conv {
+
+inline constexpr std::int64_t kRacyMarginSeconds = 3;
+
+// What tells one state of a file from another.
+struct FileSnapshot {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // since 1970
+  std::int64_t changed_ns = 0;   // ctime, since 1970
+  bool operator==(const FileSnapshot&) const = default;
+};
+
+// The snapshot of the file at `path` (links followed), or nullopt when it cannot be had.
+std::optional<FileSnapshot> take_file_snapshot(const std::string& path);
+
+// Nanoseconds since 1970 by the system's wall clock.
+std::int64_t wall_clock_ns();
+
+// Where a SubroutineMap takes the time and the file's state from. Tests replace them to
+// make reads trustworthy or not, or to mimic a file system with coarse times.
+struct FileStateSource {
+  std::int64_t (*wall_clock_ns)() = tx8conv::wall_clock_ns;
+  std::optional<FileSnapshot> (*take_snapshot)(const std::string& path) = take_file_snapshot;
+};
+
+// Looks subroutine numbers up in the map file at one path.
+class SubroutineMap final : public SubroutineLookup {
+ public:
+  explicit SubroutineMap(std::string map_path, FileStateSource state_source = {});
+
+  // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt.
+  std::optional<std::string> find_replacement(std::string_view digits) override;
+
+ private:
+  // Brings the table up to date with the file (see the scheme above).
+  void refresh();
+
+  std::string map_path_;
+  FileStateSource state_source_;
+  std::optional<FileSnapshot> trusted_snapshot_;  // the file as read, when trustworthy
+  std::optional<std::string> map_bytes_;          // the file as read ("" when missing)
+  // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
+  std::unordered_map<std::string, std::string> replacements_;
+};
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_SUBROUTINE_MAP_H_

@@ -1,0 +1,39 @@
+#include "ui/input_checks.h"
+
+#include <filesystem>
+
+#include "engine/file_io.h"
+
+namespace tx8conv {
+namespace fs = std::filesystem;
+
+bool is_valid_mask(std::string_view mask) {
+  return mask.find_first_of("\\/:\"<>|") == std::string_view::npos;
+}
+
+bool is_valid_extension(std::string_view extension) {
+  return !extension.empty() && extension.size() <= 3 &&
+         extension.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
+}
+
+bool folder_exists(const std::string& folder) {
+  std::error_code error;
+  return !folder.empty() && fs::is_directory(folder, error);
+}
+
+bool create_folder(const std::string& folder) {
+  std::error_code error;
+  // create_directory also "succeeds" for a folder that exists; the caller asked because
+  // there was none, so any existing entry of that name means failure.
+  return !folder.empty() && !fs::exists(fs::symlink_status(folder, error)) &&
+         fs::create_directory(folder, error) && !error;
+}
+
+std::string startup_folder() {
+  std::error_code error;
+  std::string folder = fs::current_path(error).string();
+  if (!ends_with_separator(folder)) folder += kPathSeparator;
+  return folder;
+}
+
+}  // namespace tx8conv
