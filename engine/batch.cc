@@ -34,7 +34,7 @@ FileOutcome::Result result_of(ConvertStatus status, const PartingParameters& par
 std::string output_name(std::string_view name, std::string_view new_extension) {
   std::string result(name);
   const std::size_t dot = name.size() > 1 ? name.find_last_of('.') : std::string_view::npos;
-  if (dot != std::string_view::npos && dot >= 1 && name.size() - dot - 1 <= 3)
+  if (dot != std::string_view::npos && dot >= 1 && name_length(name.substr(dot + 1)) <= 3)
     result.resize(dot + 1);
   result += new_extension;
   return result;

@@ -197,7 +197,8 @@ TEST(OutputNameTest, Table) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"PART.CNC", "PART.CN1"},       {"PART.A", "PART.CN1"},  {"PART", "PARTCN1"},
       {"PART.BACKUP", "PART.BACKUPCN1"}, {".CNC", ".CNCCN1"},   {"PART.", "PART.CN1"},
-      {"A.B.CNC", "A.B.CN1"},         {"A.CNC.BACKUP", "A.CNC.BACKUPCN1"}, {"X", "XCN1"},
+      {"A.B.CNC", "A.B.CN1"},         {"P.\u00c4\u00d6\u00dc", "P.CN1"},
+      {"P.\u00c4\u00d6\u00dcX", "P.\u00c4\u00d6\u00dcXCN1"},         {"A.CNC.BACKUP", "A.CNC.BACKUPCN1"}, {"X", "XCN1"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(output_name(name, "CN1"), expected) << name;
 }

@@ -165,6 +165,13 @@ ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOpti
   std::string_view piece;
   std::string line;
   while (reader.next(piece)) {
+    if (find_command_word(piece, 0) == std::string_view::npos) {
+      // Most blocks hold no word of the table: the scan would only clear the line's angle.
+      run.flags.comment_out = run.flags.line_has_angle = run.flags.angle_pending = false;
+      writer.write(piece);
+      if (piece.back() == '\n') ++context.line_number;
+      continue;
+    }
     line.assign(piece);
     run.flags.comment_out = false;
     const ScanStatus scan = scan_line(line, context);

@@ -6,47 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/memory_stream.h"
 #include "engine/test_support.h"
 
 namespace tx8conv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Hands out a string in reads of at most `step` bytes, then fails if told to.
-class StringSource : public ByteSource {
- public:
-  explicit StringSource(std::string text, std::size_t step = 1 << 20, bool fail_at_end = false)
-      : text_(std::move(text)), step_(step), fail_at_end_(fail_at_end) {}
-  long read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min({size, step_, text_.size() - pos_});
-    if (count == 0 && fail_at_end_) return -1;
-    text_.copy(buffer, count, pos_);
-    pos_ += count;
-    return static_cast<long>(count);
-  }
-
- private:
-  std::string text_;
-  std::size_t pos_ = 0;
-  std::size_t step_;
-  bool fail_at_end_;
-};
-
-// Collects the output; with a limit, fails every write that would go beyond it.
-class StringSink : public ByteSink {
- public:
-  explicit StringSink(std::size_t limit = std::string::npos) : limit_(limit) {}
-  bool write(std::string_view bytes) override {
-    if (text.size() + bytes.size() > limit_) return false;
-    text.append(bytes);
-    return true;
-  }
-  std::string text;
-
- private:
-  std::size_t limit_;
-};
 
 struct Conversion {
   ConversionOptions options;
@@ -58,8 +24,8 @@ struct Conversion {
   Conversion() { options.responder = &responder; }
 
   std::string operator()(std::string input, std::size_t step = 1 << 20) {
-    StringSource in(std::move(input), step);
-    StringSink out;
+    MemorySource in(input, step);
+    MemorySink out;
     start_file(run, "in.CNC", "src");
     status = convert_stream(in, out, options, run, stats);
     return out.text;
@@ -179,18 +145,19 @@ TEST(ConvertStreamTest, FailuresAreReported) {
   RunState run;
   FileStats stats;
   {
-    StringSource in("N10 X1\n", 1 << 20, /*fail_at_end=*/true);
-    StringSink out;
+    MemorySource in("N10 X1\n", 1 << 20, /*fail_at_end=*/true);
+    MemorySink out;
     EXPECT_EQ(convert_stream(in, out, convert.options, run, stats), ConvertStatus::kReadFailed);
   }
   {
-    StringSource in(std::string(600000, 'X'));
-    StringSink out(1000);
+    const std::string long_text(600000, 'X');
+    MemorySource in(long_text);
+    MemorySink out(1000);
     EXPECT_EQ(convert_stream(in, out, convert.options, run, stats), ConvertStatus::kWriteFailed);
   }
   {
-    StringSource in("N10 X1\n");
-    StringSink out(3);  // only the final flush fails
+    MemorySource in("N10 X1\n");
+    MemorySink out(3);  // only the final flush fails
     EXPECT_EQ(convert_stream(in, out, convert.options, run, stats), ConvertStatus::kWriteFailed);
   }
 }

@@ -43,6 +43,16 @@ std::FILE* create_exclusive(const std::string& path) {
 
 }  // namespace
 
+std::size_t name_length(std::string_view name) {
+#ifdef _WIN32
+  return name.size();
+#else
+  std::size_t characters = 0;
+  for (char c : name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters;
+#endif
+}
+
 bool ends_with_separator(std::string_view path) {
   if (path.empty()) return false;
 #ifdef _WIN32

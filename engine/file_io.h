@@ -20,6 +20,10 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// The number of characters of a file name: on Linux names are UTF-8, so a character may
+// take several bytes; on Windows the program uses the single-byte ANSI names.
+std::size_t name_length(std::string_view name);
+
 // True when `path` ends with a folder separator.
 bool ends_with_separator(std::string_view path);
 

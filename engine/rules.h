@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/byte_search.h"
 #include "engine/scanner.h"
 
 namespace tx8conv {
@@ -17,10 +18,8 @@ namespace tx8conv {
 // Moves `pos` to the next of `kChars` and returns true, or to the end and returns false.
 template <char... kChars>
 bool advance_to_any_of(const std::string& line, std::size_t& pos) {
-  for (; pos < line.size(); ++pos) {
-    const char c = line[pos];
-    if (((c == kChars) || ...)) return true;
-  }
+  pos = find_first_byte<kChars...>(line, pos);
+  if (pos != std::string::npos) return true;
   pos = line.size();
   return false;
 }

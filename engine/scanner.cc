@@ -1,23 +1,9 @@
 #include "engine/scanner.h"
 
+#include "engine/byte_search.h"
 #include "engine/rules.h"
 
 namespace tx8conv {
-
-const std::array<CommandWord, 23> kCommandWordTable = {{
-    {CommandCode::kG1, "G1", "G01"},   {CommandCode::kG9, "G9", "G09"},
-    {CommandCode::kG92, "G92", ""},    {CommandCode::kG22, "G22", ""},
-    {CommandCode::kG71, "G71", ""},    {CommandCode::kG72, "G72", ""},
-    {CommandCode::kG73, "G73", ""},    {CommandCode::kL1, "L1", "L01"},
-    {CommandCode::kL2, "L2", "L02"},   {CommandCode::kL3, "L3", "L03"},
-    {CommandCode::kL4, "L4", "L04"},   {CommandCode::kL5, "L5", "L05"},
-    {CommandCode::kL6, "L6", "L06"},   {CommandCode::kL7, "L7", "L07"},
-    {CommandCode::kL8, "L8", "L08"},   {CommandCode::kL9, "L9", "L09"},
-    {CommandCode::kL10, "L10", ""},    {CommandCode::kL11, "L11", ""},
-    {CommandCode::kL12, "L12", ""},    {CommandCode::kG59, "G59", ""},
-    {CommandCode::kM40, "M40", ""},    {CommandCode::kM41, "M41", ""},
-    {CommandCode::kA, "A", ""},
-}};
 
 namespace {
 
@@ -60,7 +46,14 @@ constexpr WordIndex make_word_index() {
 
 constexpr WordIndex kWordIndex = make_word_index();
 
-bool may_start_word(char c) { return kWordIndex.letter_row[static_cast<unsigned char>(c)] >= 0; }
+// The letters that begin a word, which find_command_word looks for.
+static_assert([] {
+  std::array<bool, 256> letters{};
+  for (char c : {'A', 'G', 'L', 'M'}) letters[static_cast<unsigned char>(c)] = true;
+  for (int c = 0; c < 256; ++c)
+    if (letters[c] != (kWordIndex.letter_row[c] >= 0)) return false;
+  return true;
+}());
 
 }  // namespace
 
@@ -110,22 +103,22 @@ ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::
 
 }  // namespace
 
+std::size_t find_command_word(std::string_view line, std::size_t pos) {
+  while ((pos = find_first_byte<'A', 'G', 'L', 'M'>(line, pos)) != std::string_view::npos) {
+    if (match_word(line, pos)) return pos;
+    ++pos;
+  }
+  return std::string_view::npos;
+}
+
 ScanStatus scan_line(std::string& line, LineContext& context) {
   context.run.flags.line_has_angle = false;
   std::size_t pos = 0;
-  while (pos < line.size()) {
-    if (!may_start_word(line[pos])) {  // most characters: passed with one lookup
-      ++pos;
-      continue;
-    }
+  while ((pos = find_command_word(line, pos)) != std::string::npos) {
     const std::size_t start = pos;
-    const std::optional<WordMatch> match = match_word(line, pos);
-    if (!match) {
-      ++pos;
-      continue;
-    }
-    pos += match->length;
-    const ScanStatus status = run_rule(match->code, line, pos, start, context);
+    const WordMatch match = *match_word(line, pos);
+    pos += match.length;
+    const ScanStatus status = run_rule(match.code, line, pos, start, context);
     if (status != ScanStatus::kHandled) return status;
   }
   return ScanStatus::kHandled;

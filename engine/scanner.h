@@ -53,7 +53,20 @@ struct CommandWord {
 };
 
 // The recognised words in the order in which they are tried.
-extern const std::array<CommandWord, 23> kCommandWordTable;
+inline constexpr std::array<CommandWord, 23> kCommandWordTable = {{
+    {CommandCode::kG1, "G1", "G01"}, {CommandCode::kG9, "G9", "G09"},
+    {CommandCode::kG92, "G92", ""},  {CommandCode::kG22, "G22", ""},
+    {CommandCode::kG71, "G71", ""},  {CommandCode::kG72, "G72", ""},
+    {CommandCode::kG73, "G73", ""},  {CommandCode::kL1, "L1", "L01"},
+    {CommandCode::kL2, "L2", "L02"}, {CommandCode::kL3, "L3", "L03"},
+    {CommandCode::kL4, "L4", "L04"}, {CommandCode::kL5, "L5", "L05"},
+    {CommandCode::kL6, "L6", "L06"}, {CommandCode::kL7, "L7", "L07"},
+    {CommandCode::kL8, "L8", "L08"}, {CommandCode::kL9, "L9", "L09"},
+    {CommandCode::kL10, "L10", ""},  {CommandCode::kL11, "L11", ""},
+    {CommandCode::kL12, "L12", ""},  {CommandCode::kG59, "G59", ""},
+    {CommandCode::kM40, "M40", ""},  {CommandCode::kM41, "M41", ""},
+    {CommandCode::kA, "A", ""},
+}};
 
 struct WordMatch {
   CommandCode code;
@@ -62,6 +75,9 @@ struct WordMatch {
 
 // The first table entry that matches at `pos`, or nullopt.
 std::optional<WordMatch> match_word(std::string_view line, std::size_t pos);
+
+// The position of the first word at or after `pos`, or npos when there is none.
+std::size_t find_command_word(std::string_view line, std::size_t pos);
 
 // The position after the parenthesised comment that starts at `pos` (the line's length
 // when it is not closed), or `pos` itself when no '(' stands there.

@@ -16,4 +16,6 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
-echo "All tests passed (release and sanitizer builds)."
+# The fuzz targets run briefly; scripts/fuzz.sh 600 is the long run.
+scripts/fuzz.sh 10
+echo "All tests passed (release, sanitizer and fuzz builds)."

@@ -12,7 +12,7 @@ bool is_valid_mask(std::string_view mask) {
 }
 
 bool is_valid_extension(std::string_view extension) {
-  return !extension.empty() && extension.size() <= 3 &&
+  return !extension.empty() && name_length(extension) <= 3 &&
          extension.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
 }
 

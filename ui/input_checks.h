@@ -27,7 +27,7 @@ inline constexpr std::string_view kInvalidFolderMessage =
 // True unless `mask` holds one of \ / : " < > |. Wildcards and an empty mask pass.
 bool is_valid_mask(std::string_view mask);
 
-// True when `extension` has 1 to 3 characters and none of \ / : * ? " < > |.
+// True when `extension` has 1 to 3 characters (not bytes) and none of \ / : * ? " < > |.
 bool is_valid_extension(std::string_view extension);
 
 // True when the folder named by `folder` exists. An empty text names no folder.

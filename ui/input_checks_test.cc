@@ -26,6 +26,7 @@ TEST(InputChecksTest, Extensions) {
       {"T8D", true},   {"A.B", true},   {"C", true},     {"a b", true},    {"CNCX", false},
       {"", false},     {"C?", false},   {"*", false},    {"A:", false},    {"1234567", false},
       {"/", false},    {"\\", false},   {"\"", false},   {"<>|", false},
+      {"\u00c4\u00d6\u00dc", true},   {"\u00c4\u00d6\u00dcX", false},
   };
   for (const auto& [extension, valid] : cases)
     EXPECT_EQ(is_valid_extension(extension), valid) << extension;

@@ -1,0 +1,392 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ui/input_checks.h"
+
+namespace tx8conv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ParseCommandLineTest, ReadsEveryOption) {
+  const ParsedCommandLine parsed = parse_command_line({"-s",
+                                                       "in",
+                                                       "--target",
+                                                       "out",
+                                                       "-m",
+                                                       "*.NC",
+                                                       "--ext",
+                                                       "T8D",
+                                                       "--prefix",
+                                                       "(37)(10)",
+                                                       "--suffix",
+                                                       "",
+                                                       "--keep-m40-m41",
+                                                       "--map",
+                                                       "m.ini",
+                                                       "--options",
+                                                       "o.cfg",
+                                                       "--missing",
+                                                       "abort",
+                                                       "-n",
+                                                       "-q"});
+  ASSERT_EQ(parsed.status, ParseStatus::kRun) << parsed.text;
+  const CommandLineArguments& a = parsed.arguments;
+  EXPECT_EQ(a.source_folder, "in");
+  EXPECT_EQ(a.target_folder, "out");
+  EXPECT_EQ(a.file_mask, "*.NC");
+  EXPECT_EQ(a.extension, "T8D");
+  EXPECT_EQ(a.prefix, "(37)(10)");
+  EXPECT_EQ(a.suffix, "") << "an empty text given is not a text left out";
+  EXPECT_EQ(a.remove_m40_m41, false);
+  EXPECT_EQ(a.map_file, "m.ini");
+  EXPECT_EQ(a.options_file, "o.cfg");
+  EXPECT_EQ(a.missing, MissingValuesMode::kAbort);
+  EXPECT_TRUE(a.dry_run);
+  EXPECT_TRUE(a.quiet);
+
+  const ParsedCommandLine bare = parse_command_line({});
+  ASSERT_EQ(bare.status, ParseStatus::kRun);
+  EXPECT_FALSE(bare.arguments.source_folder || bare.arguments.target_folder ||
+               bare.arguments.file_mask || bare.arguments.extension || bare.arguments.prefix ||
+               bare.arguments.suffix || bare.arguments.remove_m40_m41 || bare.arguments.map_file ||
+               bare.arguments.options_file || bare.arguments.missing || bare.arguments.dry_run ||
+               bare.arguments.quiet);
+}
+
+TEST(ParseCommandLineTest, ShowsTextsAndRejectsBadArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    ParseStatus status;
+    std::string text;  // a part of the text
+  };
+  const Case cases[] = {
+      {{"--help"}, ParseStatus::kShowText, "Aufruf: tx8conv [OPTIONEN]"},
+      {{"-h"}, ParseStatus::kShowText, "-n,--dry-run"},
+      {{"--version"}, ParseStatus::kShowText, "tx8conv " TX8CONV_VERSION_FOR_TEST "\n"},
+      {{"-s"}, ParseStatus::kInvalid, "Die Option --source braucht einen Wert."},
+      {{"--missing"}, ParseStatus::kInvalid, "Die Option --missing braucht einen Wert."},
+      {{"--missing", "later"},
+       ParseStatus::kInvalid,
+       "Für --missing sind nur ask, skip und abort erlaubt, nicht \"later\"."},
+      {{"--remove-m40-m41", "--keep-m40-m41"},
+       ParseStatus::kInvalid,
+       "Die Optionen --remove-m40-m41 und --keep-m40-m41 schließen einander aus."},
+      {{"in", "out"}, ParseStatus::kInvalid, "Unbekanntes Argument: in"},
+      {{"--bogus"}, ParseStatus::kInvalid, "Unbekanntes Argument: --bogus"},
+      {{"-x"}, ParseStatus::kInvalid, "\rHilfe: tx8conv --help"},
+      {{"--quiet=maybe"}, ParseStatus::kInvalid, "Der Wert ist ungültig: --quiet = maybe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ParsedCommandLine parsed = parse_command_line(c.args);
+    EXPECT_EQ(parsed.status, c.status);
+    EXPECT_NE(parsed.text.find(c.text), std::string::npos) << parsed.text;
+  }
+}
+
+TEST(ParseCommandLineTest, TheLastOfARepeatedOptionCounts) {
+  const ParsedCommandLine parsed = parse_command_line(
+      {"-s", "a", "-s", "b", "--missing", "skip", "--missing", "ask", "--remove-m40-m41"});
+  ASSERT_EQ(parsed.status, ParseStatus::kRun) << parsed.text;
+  EXPECT_EQ(parsed.arguments.source_folder, "b");
+  EXPECT_EQ(parsed.arguments.missing, MissingValuesMode::kAsk);
+  EXPECT_EQ(parsed.arguments.remove_m40_m41, true);
+}
+
+class PrepareRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // A folder of its own, so that builds that run the tests at once do not meet.
+    std::string name = (fs::temp_directory_path() / "tx8conv_command_line_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
+    fs::create_directories(dir_ / "src");
+    fs::create_directories(dir_ / "out");
+    std::ofstream(dir_ / "file") << "x";
+    environment_.startup_folder = dir_.string() + "/";
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Arguments for folders inside the test folder that pass every check.
+  CommandLineArguments valid_arguments() const {
+    CommandLineArguments a;
+    a.source_folder = at("src");
+    a.target_folder = at("out");
+    a.file_mask = "*.CNC";
+    a.extension = "CN1";
+    a.prefix = "";
+    a.suffix = "";
+    return a;
+  }
+  std::string errors_of(const PreparedRun& prepared) {
+    std::string errors;
+    for (const Notice& notice : prepared.notices)
+      if (notice.kind == Notice::Kind::kError) errors += notice.text;
+    return errors;
+  }
+
+  fs::path dir_;
+  RunEnvironment environment_;
+};
+
+TEST_F(PrepareRunTest, ChecksInTheDialogsOrderAndWritesNothingOnFailure) {
+  struct Case {
+    std::string name;
+    std::string source, target, mask, extension, prefix, suffix;
+    std::string error;  // the one error, exactly; empty: the run is ready
+  };
+  const std::string m4 = kInvalidFolderMessage.data();
+  const Case cases[] = {
+      {"valid", "src", "out", "*.CNC", "CN1", "", "", ""},
+      {"source missing, mask bad", "none", "out", ":", "CN1", "", "",
+       "Das Quellverzeichnis \"" + at("none") +
+           "\" ist nicht vorhanden.\rBitte überprüfen Sie die Angaben."},
+      {"source is a file", "file", "out", "*.CNC", "CN1", "", "",
+       "Das Quellverzeichnis \"" + at("file") +
+           "\" ist nicht vorhanden.\rBitte überprüfen Sie die Angaben."},
+      {"target parent missing, mask bad", "src", "no/such", ":", "CN1", "", "",
+       "Zielverzeichnis \"" + at("no/such") + "\":\r" + m4},
+      {"target is a file", "src", "file", "*.CNC", "CN1", "", "",
+       "Zielverzeichnis \"" + at("file") + "\":\r" + m4},
+      {"creatable target, mask bad", "src", "new", "C:*.CNC", "CN1", "", "",
+       std::string(kInvalidMaskMessage)},
+      {"mask bad, extension bad", "src", "out", "a|b", "CNCX", "", "",
+       std::string(kInvalidMaskMessage)},
+      {"extension too long", "src", "new", "*.CNC", "CNCX", "", "",
+       std::string(kInvalidExtensionMessage)},
+      {"extension empty", "src", "out", "*.CNC", "", "", "", std::string(kInvalidExtensionMessage)},
+      {"extension of eight characters", "src", "out", "*.CNC", "ABCDEFGH", "", "",
+       std::string(kInvalidExtensionMessage)},
+      {"extension with a wildcard", "src", "out", "*.CNC", "C?", "", "",
+       std::string(kInvalidExtensionMessage)},
+      {"extension with a dot", "src", "out", "*.CNC", "A.B", "", "", ""},
+      {"extension of three umlauts", "src", "out", "*.CNC", "ÄÖÜ", "", "", ""},
+      {"empty mask", "src", "out", "", "CN1", "", "", ""},
+      {"extension bad, prefix bad", "src", "out", "*.CNC", "", "(300)", "",
+       std::string(kInvalidExtensionMessage)},
+      {"prefix escape bad", "src", "new", "*.CNC", "CN1", "(300)", "",
+       "Die Zeichenfolge am Anfang der neuen Datei \"(300)\" ist ungültig.\rEin Byte wird als (0) "
+       "bis (255) geschrieben, eine Klammer als (( oder )); andere Klammern sind nicht erlaubt."},
+      {"suffix not Windows-1252", "src", "out", "*.CNC", "CN1", "%", "M30 Ω",
+       "Die Zeichenfolge am Ende der neuen Datei \"M30 Ω\" ist ungültig.\rSie enthält Zeichen, "
+       "die Windows-1252 nicht darstellen kann."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLineArguments a;
+    a.source_folder = at(c.source);
+    a.target_folder = at(c.target);
+    a.file_mask = c.mask;
+    a.extension = c.extension;
+    a.prefix = c.prefix;
+    a.suffix = c.suffix;
+    const PreparedRun prepared = prepare_run(a, environment_);
+    EXPECT_EQ(prepared.ready, c.error.empty());
+    EXPECT_EQ(errors_of(prepared), c.error);
+    if (!prepared.ready) {
+      EXPECT_FALSE(fs::exists(dir_ / "new")) << "nothing is created";
+    }
+    fs::remove_all(dir_ / "new");
+  }
+}
+
+TEST_F(PrepareRunTest, DecodesPrefixAndSuffixIntoWindows1252Bytes) {
+  CommandLineArguments a = valid_arguments();
+  a.prefix = "(37)(10)((ä";
+  a.suffix = "€()";
+  const PreparedRun prepared = prepare_run(a, environment_);
+  ASSERT_TRUE(prepared.ready) << errors_of(prepared);
+  EXPECT_EQ(prepared.run.prefix, "%\n(\xE4");
+  EXPECT_EQ(prepared.run.suffix, std::string("\x80\0", 2));
+}
+
+TEST_F(PrepareRunTest, OptionsNotGivenComeFromTheSavedOptionsWhichStayUntouched) {
+  const std::string saved = "[opt]\r\nIDD_KONVALT=" + at("src") + "\r\nIDD_KONVNEU=" + at("out") +
+                            "\r\nIDD_KONVDATEI=*.NC\r\nIDD_KONVEXT=T8D\r\n"
+                            "IDD_KONVPRAEFIX=(37)(10)\r\nIDD_KONVSUFFIX=M30\r\n"
+                            "IDD_KONVM40M41=0\r\n";
+  write("konvkonf.cfg", saved);
+  const PreparedRun from_file = prepare_run({}, environment_);
+  ASSERT_TRUE(from_file.ready) << errors_of(from_file);
+  EXPECT_EQ(from_file.run.source_folder, at("src"));
+  EXPECT_EQ(from_file.run.target_folder, at("out"));
+  EXPECT_EQ(from_file.run.file_mask, "*.NC");
+  EXPECT_EQ(from_file.run.new_extension, "T8D");
+  EXPECT_EQ(from_file.run.prefix, "%\n");
+  EXPECT_EQ(from_file.run.suffix, "M30");
+  EXPECT_FALSE(from_file.run.remove_m40_m41);
+  EXPECT_EQ(from_file.run.map_file_path, at("Varsik.INI"));
+
+  CommandLineArguments given;
+  given.file_mask = "*.CNC";
+  given.suffix = "";
+  given.remove_m40_m41 = true;
+  const PreparedRun overridden = prepare_run(given, environment_);
+  ASSERT_TRUE(overridden.ready) << errors_of(overridden);
+  EXPECT_EQ(overridden.run.file_mask, "*.CNC");
+  EXPECT_EQ(overridden.run.suffix, "");
+  EXPECT_TRUE(overridden.run.remove_m40_m41);
+  EXPECT_EQ(overridden.run.new_extension, "T8D");
+  EXPECT_EQ(read("konvkonf.cfg"), saved);
+
+  std::string invalid_prefix = saved;
+  invalid_prefix.replace(invalid_prefix.find("(37)(10)"), 8, "(300)");
+  write("konvkonf.cfg", invalid_prefix);
+  EXPECT_EQ(errors_of(prepare_run({}, environment_)),
+            "Die Zeichenfolge am Anfang der neuen Datei \"(300)\" ist ungültig.\rEin Byte wird "
+            "als (0) bis (255) geschrieben, eine Klammer als (( oder )); andere Klammern sind "
+            "nicht erlaubt.\r(gespeichert in \"" +
+                at("konvkonf.cfg") + "\")");
+}
+
+TEST_F(PrepareRunTest, AnotherOptionsFileMustExist) {
+  write("other.cfg", "[opt]\r\nIDD_KONVALT=" + at("src") + "\r\nIDD_KONVNEU=" + at("out") +
+                         "\r\nIDD_KONVEXT=XYZ\r\n");
+  CommandLineArguments a;
+  a.options_file = at("other.cfg");
+  const PreparedRun other = prepare_run(a, environment_);
+  ASSERT_TRUE(other.ready) << errors_of(other);
+  EXPECT_EQ(other.run.new_extension, "XYZ");
+  EXPECT_EQ(other.run.file_mask, "*.CNC") << "a key the file lacks takes the dialog's default";
+
+  a.options_file = at("none.cfg");
+  EXPECT_EQ(errors_of(prepare_run(a, environment_)),
+            "Die Optionsdatei \"" + at("none.cfg") + "\" ist nicht vorhanden.");
+}
+
+TEST_F(PrepareRunTest, WithoutSavedOptionsTheDialogsDefaultsApply) {
+  const PreparedRun prepared = prepare_run({}, environment_);
+  EXPECT_EQ(errors_of(prepared),
+            "Das Quellverzeichnis \"C:\\\" ist nicht vorhanden.\rBitte überprüfen Sie die "
+            "Angaben.");
+  EXPECT_EQ(prepared.run.file_mask, "*.CNC");
+  EXPECT_EQ(prepared.run.new_extension, "CN1");
+  EXPECT_TRUE(prepared.run.remove_m40_m41);
+}
+
+TEST_F(PrepareRunTest, AMissingTargetIsCreatedOnlyForARealRun) {
+  CommandLineArguments a = valid_arguments();
+  a.target_folder = at("new") + "/";
+  a.dry_run = true;
+  const PreparedRun dry = prepare_run(a, environment_);
+  ASSERT_TRUE(dry.ready);
+  EXPECT_TRUE(dry.run.dry_run);
+  ASSERT_EQ(dry.notices.size(), 1u);
+  EXPECT_EQ(dry.notices[0].kind, Notice::Kind::kNote);
+  EXPECT_EQ(dry.notices[0].text, "Das Zielverzeichnis \"" + at("new") +
+                                     "/\" ist nicht vorhanden und würde erstellt "
+                                     "werden.");
+  EXPECT_FALSE(fs::exists(dir_ / "new"));
+
+  a.dry_run = false;
+  const PreparedRun real = prepare_run(a, environment_);
+  ASSERT_TRUE(real.ready);
+  ASSERT_EQ(real.notices.size(), 1u);
+  EXPECT_EQ(real.notices[0].text, "Das Zielverzeichnis \"" + at("new") + "/\" wurde erstellt.");
+  EXPECT_TRUE(fs::is_directory(dir_ / "new"));
+}
+
+TEST_F(PrepareRunTest, OnlyAMapFileNamedOnTheCommandLineIsMissed) {
+  write("given.ini", "[Subroutines]\r\nanz=0\r\n");
+  struct Case {
+    std::optional<std::string> map_file;
+    std::string path;
+    bool warned;
+  };
+  const Case cases[] = {
+      {std::nullopt, at("Varsik.INI"), false},
+      {at("given.ini"), at("given.ini"), false},
+      {at("none.ini"), at("none.ini"), true},
+      {at("src"), at("src"), true},  // a folder is no map file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CommandLineArguments a = valid_arguments();
+    a.map_file = c.map_file;
+    const PreparedRun prepared = prepare_run(a, environment_);
+    ASSERT_TRUE(prepared.ready);
+    EXPECT_EQ(prepared.run.map_file_path, c.path);
+    const bool warned = !prepared.notices.empty() &&
+                        prepared.notices.back().kind == Notice::Kind::kWarning &&
+                        prepared.notices.back().text.find(c.path) != std::string::npos;
+    EXPECT_EQ(warned, c.warned);
+  }
+}
+
+TEST_F(PrepareRunTest, MissingValuesAreAskedByDefaultOnlyFromATerminal) {
+  struct Case {
+    std::optional<MissingValuesMode> given;
+    bool stdin_is_terminal;
+    MissingValuesMode mode;
+  };
+  const Case cases[] = {
+      {std::nullopt, true, MissingValuesMode::kAsk},
+      {std::nullopt, false, MissingValuesMode::kSkip},
+      {MissingValuesMode::kAsk, false, MissingValuesMode::kAsk},
+      {MissingValuesMode::kAbort, true, MissingValuesMode::kAbort},
+  };
+  for (const Case& c : cases) {
+    CommandLineArguments a = valid_arguments();
+    a.missing = c.given;
+    environment_.stdin_is_terminal = c.stdin_is_terminal;
+    EXPECT_EQ(prepare_run(a, environment_).missing, c.mode);
+  }
+}
+
+TEST(PrintNoticesTest, QuietDropsOnlyNotes) {
+  const std::vector<Notice> notices = {
+      {Notice::Kind::kNote, "Hinweis"},
+      {Notice::Kind::kWarning, "Achtung"},
+      {Notice::Kind::kError, "Zeile eins\rZeile zwei"},
+  };
+  std::ostringstream loud, quiet;
+  print_notices(notices, false, loud);
+  print_notices(notices, true, quiet);
+  EXPECT_EQ(loud.str(), "Hinweis\nWarnung: Achtung\nZeile eins\nZeile zwei\n");
+  EXPECT_EQ(quiet.str(), "Warnung: Achtung\nZeile eins\nZeile zwei\n");
+}
+
+TEST(ExitStatusTest, OnlyAFullyConvertedRunSucceeds) {
+  struct Case {
+    std::string name;
+    BatchSummary summary;
+    int status;
+  };
+  const Case cases[] = {
+      {"no file matched", {}, kExitAllConverted},
+      {"all converted", {.matched = 3, .converted = 3}, kExitAllConverted},
+      {"one abandoned", {.matched = 3, .converted = 2, .abandoned = 1}, kExitIncomplete},
+      {"one failed", {.matched = 3, .converted = 2, .failed = 1}, kExitIncomplete},
+      {"ended after the first",
+       {.matched = 3, .converted = 1, .abandoned = 1, .ended_early = true},
+       kExitIncomplete},
+      {"ended at the last file",
+       {.matched = 1, .converted = 0, .failed = 1, .ended_early = true},
+       kExitIncomplete},
+      {"folder unreadable", {.folder_unreadable = true}, kExitIncomplete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(exit_status(c.summary), c.status);
+  }
+}
+
+}  // namespace
+}  // namespace tx8conv

@@ -1,0 +1,133 @@
+#include "cli/missing_values_prompt.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+
+#include "engine/number.h"
+
+namespace tx8conv {
+namespace {
+
+constexpr std::string_view kAbortWord = "abbruch";
+constexpr std::string_view kEndRunQuestion = "Soll die gesamte Konvertierung abgebrochen werden";
+
+// True when `text` equals `lower_case_word` with ASCII letters in either case.
+bool equals_ignoring_case(std::string_view text, std::string_view lower_case_word) {
+  if (text.size() != lower_case_word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower_case_word[i]) return false;
+  }
+  return true;
+}
+
+// Reads one answer line, without the line end (a carriage return before the line feed is
+// part of the line end, as a file written on Windows has it). Returns nullopt at the end
+// of the input.
+std::optional<std::string> read_answer(std::istream& in, std::ostream& out, bool echo) {
+  std::string line;
+  if (!std::getline(in, line)) {
+    if (echo) out << "\n";
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (echo) out << line << "\n";
+  return line;
+}
+
+// Asks for one field until its answer is valid. Returns false when the user wants to stop.
+bool ask_value(const MissingValueField& field, double& value, std::istream& in, std::ostream& out,
+               bool echo) {
+  const std::string shown = value >= 0 ? format_g(value) : "";
+  for (;;) {
+    out << field.label;
+    if (!shown.empty()) out << " [" << shown << "]";
+    out << ": " << std::flush;
+    const std::optional<std::string> answer = read_answer(in, out, echo);
+    if (!answer || equals_ignoring_case(*answer, kAbortWord)) return false;
+    if (read_entry(answer->empty() ? shown : *answer, value)) return true;
+    out << terminal_text(field.invalid_message) << "\n";
+  }
+}
+
+}  // namespace
+
+const std::array<MissingValueField, 9> kMissingValueFields = {{
+    {&PartingParameters::material_diameter, ParameterSet::kCutOff, "Materialdurchmesser",
+     "Materialdurchmesser ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::parting_feed, ParameterSet::kCutOff, "Vorschub zum Abstechen",
+     "Vorschub zum Abstechen ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::part_length, ParameterSet::kCutOff, "Teilelänge",
+     "Teilelänge ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::parting_speed, ParameterSet::kCutOff, "Drehzahl zum Abstechen",
+     "Die Drehzahl ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::parting_tool_width, ParameterSet::kCutOff, "Abstechstahlbreite",
+     "Abstechstahlbreite ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::zero_point, ParameterSet::kCutOff, "Nullpunktwert",
+     "Nullpunktwert ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::part_diameter, ParameterSet::kPartGeometry,
+     "Teiledurchmesser zum Abstechen",
+     "Teiledurchmesser zum Abstechen ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::tube_inner_diameter, ParameterSet::kPartGeometry, "Rohrinnendurchmesser",
+     "Rohrinnendurchmesser ist ungültig.\rBitte nochmal eingeben."},
+    {&PartingParameters::chamfer, ParameterSet::kPartGeometry, "Fase am abgestochenen Teil",
+     "Abstechfase ist ungültig.\rBitte nochmal eingeben."},
+}};
+
+std::vector<const MissingValueField*> fields_of(ParameterSet set) {
+  std::vector<const MissingValueField*> fields;
+  for (const MissingValueField& field : kMissingValueFields)
+    if (field.set == set) fields.push_back(&field);
+  return fields;
+}
+
+std::vector<std::string_view> missing_labels(const PartingParameters& parting) {
+  std::vector<std::string_view> labels;
+  for (const MissingValueField* field : fields_of(parting.parameter_set))
+    if (parting.*(field->value) < 0) labels.push_back(field->label);
+  return labels;
+}
+
+std::string terminal_text(std::string_view message) {
+  std::string text(message);
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  return text;
+}
+
+bool read_entry(std::string_view text, double& value) {
+  std::size_t pos = 0;
+  double number = 0;
+  if (!read_number(text, pos, number) || pos != text.size()) return false;
+  value = number;
+  return true;
+}
+
+bool ask_yes_no_question(std::string_view question, std::istream& in, std::ostream& out,
+                         bool echo_answers) {
+  out << question << " [j/N] " << std::flush;
+  const std::optional<std::string> answer = read_answer(in, out, echo_answers);
+  return answer && (equals_ignoring_case(*answer, "j") || equals_ignoring_case(*answer, "ja"));
+}
+
+void prompt_missing_values(PartingParameters& parting, std::istream& in, std::ostream& out,
+                           bool echo_answers) {
+  parting.abort_all = parting.abort_file = false;
+  out << "Es fehlen Werte zur Konvertierung der Datei " << parting.input_path << "\n"
+      << "Bitte tragen Sie diese nach! (\"" << kAbortWord << "\" bricht ab)\n";
+  // Entered values reach the record only together, once every one was accepted.
+  PartingParameters entered = parting;
+  const std::vector<const MissingValueField*> fields = fields_of(parting.parameter_set);
+  for (const MissingValueField* field : fields) {
+    if (!ask_value(*field, entered.*(field->value), in, out, echo_answers)) {
+      const bool end_run = ask_yes_no_question(kEndRunQuestion, in, out, echo_answers);
+      (end_run ? parting.abort_all : parting.abort_file) = true;
+      return;
+    }
+  }
+  for (const MissingValueField* field : fields) parting.*(field->value) = entered.*(field->value);
+}
+
+}  // namespace tx8conv

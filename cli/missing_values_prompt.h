@@ -1,0 +1,63 @@
+// Asking for the values of a parting-off cycle that the file never set, in a text dialog
+// on two streams: questions go to `out`, answers come from `in`, one line each.
+//
+// The questions follow the missing-parameter dialog: every value of the asked set, in the
+// dialog's order, with its label and, when present, its value written as "%g" in
+// brackets. An answer must be one whole number as the dialog accepts it ('40', '0.08',
+// '.5', '-3'; no blanks, no '+', no exponent); an empty answer takes the value shown, as
+// the dialog's OK takes a field's text, so a shown '12.3457' stores 12.3457 and a shown
+// '1e+06' must be typed anew. A rejected answer prints the field's message and asks again.
+// The answer "abbruch" (any case) or the end of the input asks whether to end the whole
+// run: "j" or "ja" ends it, anything else abandons the file. The record changes only when
+// every value was accepted; exactly one abort flag or none is set on return.
+#ifndef TX8CONV_CLI_MISSING_VALUES_PROMPT_H_
+#define TX8CONV_CLI_MISSING_VALUES_PROMPT_H_
+
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace tx8conv {
+
+// One value that a missing-parameter request can ask for.
+struct MissingValueField {
+  double PartingParameters::*value;
+  ParameterSet set;
+  std::string_view label;            // as the dialog shows it
+  std::string_view invalid_message;  // shown for an invalid entry; "\r" starts a new line
+};
+
+// The nine values, each set in the order in which the dialog checks them.
+extern const std::array<MissingValueField, 9> kMissingValueFields;
+
+// The fields of `set`, in the dialog's order.
+std::vector<const MissingValueField*> fields_of(ParameterSet set);
+
+// The labels of the values of the asked set that are missing (below 0) in `parting`.
+std::vector<std::string_view> missing_labels(const PartingParameters& parting);
+
+// A message for a terminal: each "\r" that starts a new line in a message box becomes a
+// line feed.
+std::string terminal_text(std::string_view message);
+
+// Reads `text` as the dialog reads a field: true and `value` set when the whole text is
+// one number.
+bool read_entry(std::string_view text, double& value);
+
+// Asks `question` followed by " [j/N] " on `out` and reads one line from `in`. Returns
+// true for "j" or "ja" in any case; false for anything else and at the end of the input.
+bool ask_yes_no_question(std::string_view question, std::istream& in, std::ostream& out,
+                         bool echo_answers);
+
+// Serves one missing-parameter request as described above. With `echo_answers` each answer
+// is written after its question, so that answers that a script gives show in the dialog.
+void prompt_missing_values(PartingParameters& parting, std::istream& in, std::ostream& out,
+                           bool echo_answers);
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_CLI_MISSING_VALUES_PROMPT_H_

@@ -1,0 +1,88 @@
+#include "ui/qt/dialog_services.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tx8conv {
+namespace {
+
+QMessageBox::Icon icon_of(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kWarning:
+      return QMessageBox::Warning;
+    case MessageIcon::kQuestion:
+      return QMessageBox::Question;
+    case MessageIcon::kNone:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+bool show_message_box(QWidget* owner, const UserMessage& message) {
+  QMessageBox box(owner);
+  box.setWindowTitle(QString::fromStdString(message.caption));
+  box.setTextFormat(Qt::PlainText);  // "<>|" is text, never markup
+  box.setText(QString::fromStdString(message.text).replace(u'\r', u'\n'));
+  box.setIcon(icon_of(message.icon));
+  if (message.buttons == MessageButtons::kYesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+    box.setDefaultButton(QMessageBox::Yes);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> choose_folder(QWidget* owner, const QString& title,
+                                     const QString& start_folder) {
+  QDialog chooser(owner);
+  chooser.setWindowTitle(QStringLiteral("Ordner suchen"));
+  chooser.setObjectName(QStringLiteral("folder_chooser"));
+  auto* layout = new QVBoxLayout(&chooser);
+  auto* title_label = new QLabel(title, &chooser);
+  title_label->setObjectName(QStringLiteral("folder_chooser_title"));
+  title_label->setTextFormat(Qt::PlainText);
+  layout->addWidget(title_label);
+
+  auto* folders = new QFileDialog(&chooser);
+  folders->setWindowFlags(Qt::Widget);
+  folders->setOption(QFileDialog::DontUseNativeDialog);
+  folders->setOption(QFileDialog::ShowDirsOnly);
+  folders->setFileMode(QFileDialog::Directory);
+  folders->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+  folders->setLabelText(QFileDialog::FileName, QStringLiteral("Ordner:"));
+  folders->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+  folders->setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+  folders->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+  const QFileInfo start(start_folder);
+  if (!start_folder.isEmpty() && start.isDir()) folders->setDirectory(start.absoluteFilePath());
+  layout->addWidget(folders);
+  QObject::connect(folders, &QFileDialog::finished, &chooser, &QDialog::done);
+
+  if (chooser.exec() != QDialog::Accepted || folders->selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  const QFileInfo chosen(folders->selectedFiles().constFirst());
+  if (!chosen.isDir()) return std::nullopt;
+  return QDir::toNativeSeparators(QDir::cleanPath(chosen.absoluteFilePath()));
+}
+
+ArrowCursorWhileOpen::ArrowCursorWhileOpen() : active_(QApplication::overrideCursor() != nullptr) {
+  if (active_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+ArrowCursorWhileOpen::~ArrowCursorWhileOpen() {
+  if (active_) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace tx8conv

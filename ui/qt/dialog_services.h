@@ -1,0 +1,50 @@
+// The modal windows that the Qt dialogs open besides themselves, behind functions that a
+// test can replace: the message box and the folder chooser. Both block until the user
+// has answered, while the windows behind them keep repainting.
+#ifndef TX8CONV_UI_QT_DIALOG_SERVICES_H_
+#define TX8CONV_UI_QT_DIALOG_SERVICES_H_
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ui/dialog_view.h"
+
+namespace tx8conv {
+
+// Shows `message` owned by `owner`. Returns true only for the answer Yes.
+using MessageBoxFunction = std::function<bool(QWidget* owner, const UserMessage& message)>;
+// Lets the user choose an existing folder, starting at `start_folder` when that names one,
+// under `title`. Returns the folder's absolute path, or nothing when the user cancelled.
+using FolderChooser = std::function<std::optional<QString>(QWidget* owner, const QString& title,
+                                                           const QString& start_folder)>;
+
+// A QMessageBox with the message's text, caption, icon and buttons ("Ja"/"Nein" or "OK").
+bool show_message_box(QWidget* owner, const UserMessage& message);
+
+// A non-native folder chooser, as the desktop's picker does it: the title text above the
+// folders, only existing folders accepted.
+std::optional<QString> choose_folder(QWidget* owner, const QString& title,
+                                     const QString& start_folder);
+
+struct DialogServices {
+  MessageBoxFunction show_message = show_message_box;
+  FolderChooser choose_folder = tx8conv::choose_folder;
+};
+
+// While a wait cursor is shown, puts the normal arrow over the windows opened meanwhile.
+class ArrowCursorWhileOpen {
+ public:
+  ArrowCursorWhileOpen();
+  ArrowCursorWhileOpen(const ArrowCursorWhileOpen&) = delete;
+  ArrowCursorWhileOpen& operator=(const ArrowCursorWhileOpen&) = delete;
+  ~ArrowCursorWhileOpen();
+
+ private:
+  bool active_;
+};
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_UI_QT_DIALOG_SERVICES_H_

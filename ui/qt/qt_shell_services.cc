@@ -1,0 +1,75 @@
+#include "ui/qt/qt_shell_services.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include "ui/help_map.h"
+#include "ui/qt/dialog_builder.h"
+
+namespace tx8conv {
+namespace {
+
+// The widest a help popup grows before it wraps its lines.
+constexpr int kHelpPopupWidth = 320;
+
+// A help text in a popup window that any click or key closes, as a help engine's popup.
+class HelpPopup : public QLabel {
+ public:
+  explicit HelpPopup(QWidget& owner) : QLabel(&owner, Qt::Popup) {
+    setObjectName(kHelpPopupName);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setMargin(6);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setAutoFillBackground(true);
+    setMaximumWidth(kHelpPopupWidth);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { close(); }
+  void keyPressEvent(QKeyEvent*) override { close(); }
+};
+
+}  // namespace
+
+QtShellServices::QtShellServices(QWidget& owner, FolderChooser choose_folder)
+    : owner_(owner), choose_folder_(std::move(choose_folder)) {}
+
+std::optional<std::string> QtShellServices::pick_folder(std::string_view current_folder) {
+  const QString folder =
+      QString::fromUtf8(current_folder.data(), static_cast<qsizetype>(current_folder.size()));
+  const QString title = QString::fromUtf8(kFolderPickerTitle.data(), kFolderPickerTitle.size())
+                            .replace(u'\r', u'\n') +
+                        folder;
+  const std::optional<QString> chosen = choose_folder_(&owner_, title, folder);
+  if (!chosen) return std::nullopt;
+  return chosen->toStdString();
+}
+
+void QtShellServices::open_in_editor(const std::string& file_path,
+                                     const std::string& working_folder) {
+  const QString editor = qEnvironmentVariableIsEmpty("TX8CONV_EDITOR")
+                             ? QStringLiteral("xdg-open")
+                             : qEnvironmentVariable("TX8CONV_EDITOR");
+  const QString file = QFileInfo(QString::fromStdString(file_path)).absoluteFilePath();
+  QProcess::startDetached(editor, {file}, QString::fromStdString(working_folder));
+}
+
+void QtShellServices::show_control_help(int control_id) {
+  const std::string_view topic = help_topic(help_context(control_id));
+  const QWidget* control = find_control(owner_, control_id);
+  if (topic.empty() || control == nullptr) return;
+  if (help_popup_.isNull()) help_popup_ = new HelpPopup(owner_);
+  help_popup_->setText(QString::fromUtf8(topic.data(), static_cast<qsizetype>(topic.size())));
+  help_popup_->adjustSize();
+  help_popup_->move(control->mapToGlobal(QPoint(0, control->height())));
+  help_popup_->show();
+}
+
+void QtShellServices::quit_help() {
+  if (!help_popup_.isNull()) help_popup_->hide();
+}
+
+}  // namespace tx8conv

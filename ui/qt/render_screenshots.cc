@@ -1,0 +1,69 @@
+// Renders both dialogs, filled with sample inputs, to PNG files for the documentation:
+//   render_screenshots <folder>
+// writes <folder>/main_dialog_qt.png and <folder>/missing_parameters_qt.png. Runs headless
+// on the offscreen platform unless another one is chosen.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <string>
+
+#include "settings/saved_options.h"
+#include "ui/qt/qt_main_dialog.h"
+#include "ui/qt/qt_missing_parameter_dialog.h"
+
+namespace tx8conv {
+namespace {
+
+// The main dialog as a shop would see it after a few runs.
+bool render_main_dialog(const QString& file) {
+  QTemporaryDir start_folder;
+  if (!start_folder.isValid()) return false;
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(start_folder.path());
+  SavedOptions options;
+  options.source_folder = "/home/werkstatt/Programme/TX8";
+  options.target_folder = "/home/werkstatt/Programme/TX8D";
+  options.file_mask = "*.CNC";
+  options.extension = "CN1";
+  options.prefix = "%(10)";
+  save_saved_options(std::string(kOptionsFileName), options);
+  QtMainDialog dialog;
+  QDir::setCurrent(previous);
+  return dialog.grab().save(file);
+}
+
+// A cut-off cycle whose program never gave the material diameter.
+bool render_missing_parameters(const QString& file) {
+  PartingParameters parting;
+  parting.input_path = "/home/werkstatt/Programme/TX8/WELLE 12.CNC";
+  parting.source_folder = "/home/werkstatt/Programme/TX8";
+  parting.parameter_set = ParameterSet::kCutOff;
+  parting.parting_feed = 0.08;
+  parting.part_length = 42.5;
+  parting.parting_speed = 1800;
+  parting.parting_tool_width = 3;
+  parting.zero_point = 0;
+  const DialogServices services;
+  QtMissingParameterDialog dialog(parting, services, nullptr);
+  return dialog.grab().save(file);
+}
+
+}  // namespace
+}  // namespace tx8conv
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: render_screenshots <folder>\n");
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const bool written =
+      tx8conv::render_main_dialog(folder.filePath(QStringLiteral("main_dialog_qt.png"))) &&
+      tx8conv::render_missing_parameters(
+          folder.filePath(QStringLiteral("missing_parameters_qt.png")));
+  if (!written) std::fprintf(stderr, "render_screenshots: cannot write into %s\n", argv[1]);
+  return written ? 0 : 1;
+}
