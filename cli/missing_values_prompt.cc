@@ -10,7 +10,6 @@ namespace tx8conv {
 namespace {
 
 constexpr std::string_view kAbortWord = "abbruch";
-constexpr std::string_view kEndRunQuestion = "Soll die gesamte Konvertierung abgebrochen werden";
 
 // True when `text` equals `lower_case_word` with ASCII letters in either case.
 bool equals_ignoring_case(std::string_view text, std::string_view lower_case_word) {
@@ -38,8 +37,8 @@ std::optional<std::string> read_answer(std::istream& in, std::ostream& out, bool
 }
 
 // Asks for one field until its answer is valid. Returns false when the user wants to stop.
-bool ask_value(const MissingValueField& field, double& value, std::istream& in, std::ostream& out,
-               bool echo) {
+bool ask_value(const MissingParameterField& field, double& value, std::istream& in,
+               std::ostream& out, bool echo) {
   const std::string shown = value >= 0 ? format_g(value) : "";
   for (;;) {
     out << field.label;
@@ -47,45 +46,27 @@ bool ask_value(const MissingValueField& field, double& value, std::istream& in, 
     out << ": " << std::flush;
     const std::optional<std::string> answer = read_answer(in, out, echo);
     if (!answer || equals_ignoring_case(*answer, kAbortWord)) return false;
-    if (read_entry(answer->empty() ? shown : *answer, value)) return true;
+    double entered = value;
+    if (read_entry(answer->empty() ? shown : *answer, entered)) {
+      value = entered;
+      return true;
+    }
     out << terminal_text(field.invalid_message) << "\n";
   }
 }
 
 }  // namespace
 
-const std::array<MissingValueField, 9> kMissingValueFields = {{
-    {&PartingParameters::material_diameter, ParameterSet::kCutOff, "Materialdurchmesser",
-     "Materialdurchmesser ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::parting_feed, ParameterSet::kCutOff, "Vorschub zum Abstechen",
-     "Vorschub zum Abstechen ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::part_length, ParameterSet::kCutOff, "Teilelänge",
-     "Teilelänge ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::parting_speed, ParameterSet::kCutOff, "Drehzahl zum Abstechen",
-     "Die Drehzahl ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::parting_tool_width, ParameterSet::kCutOff, "Abstechstahlbreite",
-     "Abstechstahlbreite ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::zero_point, ParameterSet::kCutOff, "Nullpunktwert",
-     "Nullpunktwert ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::part_diameter, ParameterSet::kPartGeometry,
-     "Teiledurchmesser zum Abstechen",
-     "Teiledurchmesser zum Abstechen ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::tube_inner_diameter, ParameterSet::kPartGeometry, "Rohrinnendurchmesser",
-     "Rohrinnendurchmesser ist ungültig.\rBitte nochmal eingeben."},
-    {&PartingParameters::chamfer, ParameterSet::kPartGeometry, "Fase am abgestochenen Teil",
-     "Abstechfase ist ungültig.\rBitte nochmal eingeben."},
-}};
-
-std::vector<const MissingValueField*> fields_of(ParameterSet set) {
-  std::vector<const MissingValueField*> fields;
-  for (const MissingValueField& field : kMissingValueFields)
+std::vector<const MissingParameterField*> fields_of(ParameterSet set) {
+  std::vector<const MissingParameterField*> fields;
+  for (const MissingParameterField& field : kMissingParameterFields)
     if (field.set == set) fields.push_back(&field);
   return fields;
 }
 
 std::vector<std::string_view> missing_labels(const PartingParameters& parting) {
   std::vector<std::string_view> labels;
-  for (const MissingValueField* field : fields_of(parting.parameter_set))
+  for (const MissingParameterField* field : fields_of(parting.parameter_set))
     if (parting.*(field->value) < 0) labels.push_back(field->label);
   return labels;
 }
@@ -95,14 +76,6 @@ std::string terminal_text(std::string_view message) {
   for (char& c : text)
     if (c == '\r') c = '\n';
   return text;
-}
-
-bool read_entry(std::string_view text, double& value) {
-  std::size_t pos = 0;
-  double number = 0;
-  if (!read_number(text, pos, number) || pos != text.size()) return false;
-  value = number;
-  return true;
 }
 
 bool ask_yes_no_question(std::string_view question, std::istream& in, std::ostream& out,
@@ -119,15 +92,16 @@ void prompt_missing_values(PartingParameters& parting, std::istream& in, std::os
       << "Bitte tragen Sie diese nach! (\"" << kAbortWord << "\" bricht ab)\n";
   // Entered values reach the record only together, once every one was accepted.
   PartingParameters entered = parting;
-  const std::vector<const MissingValueField*> fields = fields_of(parting.parameter_set);
-  for (const MissingValueField* field : fields) {
+  const std::vector<const MissingParameterField*> fields = fields_of(parting.parameter_set);
+  for (const MissingParameterField* field : fields) {
     if (!ask_value(*field, entered.*(field->value), in, out, echo_answers)) {
-      const bool end_run = ask_yes_no_question(kEndRunQuestion, in, out, echo_answers);
+      const bool end_run = ask_yes_no_question(kAbortRunQuestion, in, out, echo_answers);
       (end_run ? parting.abort_all : parting.abort_file) = true;
       return;
     }
   }
-  for (const MissingValueField* field : fields) parting.*(field->value) = entered.*(field->value);
+  for (const MissingParameterField* field : fields)
+    parting.*(field->value) = entered.*(field->value);
 }
 
 }  // namespace tx8conv

@@ -13,29 +13,18 @@
 #ifndef TX8CONV_CLI_MISSING_VALUES_PROMPT_H_
 #define TX8CONV_CLI_MISSING_VALUES_PROMPT_H_
 
-#include <array>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/run_state.h"
+#include "ui/missing_parameter_fields.h"
 
 namespace tx8conv {
 
-// One value that a missing-parameter request can ask for.
-struct MissingValueField {
-  double PartingParameters::*value;
-  ParameterSet set;
-  std::string_view label;            // as the dialog shows it
-  std::string_view invalid_message;  // shown for an invalid entry; "\r" starts a new line
-};
-
-// The nine values, each set in the order in which the dialog checks them.
-extern const std::array<MissingValueField, 9> kMissingValueFields;
-
 // The fields of `set`, in the dialog's order.
-std::vector<const MissingValueField*> fields_of(ParameterSet set);
+std::vector<const MissingParameterField*> fields_of(ParameterSet set);
 
 // The labels of the values of the asked set that are missing (below 0) in `parting`.
 std::vector<std::string_view> missing_labels(const PartingParameters& parting);
@@ -43,10 +32,6 @@ std::vector<std::string_view> missing_labels(const PartingParameters& parting);
 // A message for a terminal: each "\r" that starts a new line in a message box becomes a
 // line feed.
 std::string terminal_text(std::string_view message);
-
-// Reads `text` as the dialog reads a field: true and `value` set when the whole text is
-// one number.
-bool read_entry(std::string_view text, double& value);
 
 // Asks `question` followed by " [j/N] " on `out` and reads one line from `in`. Returns
 // true for "j" or "ja" in any case; false for anything else and at the end of the input.

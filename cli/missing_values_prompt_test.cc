@@ -32,25 +32,6 @@ void expect_in_order(const std::string& text, const std::vector<std::string>& ex
   }
 }
 
-TEST(ReadEntryTest, AcceptsOnlyOneWholeNumber) {
-  const std::pair<std::string_view, double> valid[] = {
-      {"40", 40}, {"0.08", 0.08}, {"12.", 12}, {".5", 0.5}, {".", 0}, {"-3", -3}, {"0", 0},
-  };
-  for (const auto& [text, expected] : valid) {
-    SCOPED_TRACE(text);
-    double value = -1;
-    EXPECT_TRUE(read_entry(text, value));
-    EXPECT_EQ(value, expected);
-  }
-  for (const std::string_view text :
-       {"", "+5", " 40", "40 ", "1,5", "1e3", "1e+06", "-", "--5", "4 0", "x"}) {
-    SCOPED_TRACE(text);
-    double value = 7;
-    EXPECT_FALSE(read_entry(text, value));
-    EXPECT_EQ(value, 7);  // a rejected entry leaves the value alone
-  }
-}
-
 TEST(AskYesNoQuestionTest, OnlyJOrJaInAnyCaseIsYes) {
   const std::pair<std::string, bool> cases[] = {
       {"j\n", true},    {"J\n", true},    {"ja\n", true},  {"JA\n", true},

@@ -16,13 +16,10 @@
 
 #include "engine/run_state.h"
 #include "ui/dialog_view.h"
+#include "ui/missing_parameter_fields.h"
 #include "ui/shell_services.h"
 
 namespace tx8conv {
-
-// The question of "Abbruch", Esc and the close box.
-inline constexpr std::string_view kAbortRunQuestion =
-    "Soll die gesamte Konvertierung abgebrochen werden";
 
 class MissingParameterDialog {
  public:
