@@ -293,6 +293,12 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
                       arguments.suffix ? "" : options_path, run.suffix);
   if (!suffix_error.empty()) return fail(prepared, suffix_error);
 
+  // A map that is there but cannot be read (a folder, say) would silently map nothing.
+  std::error_code ignored;
+  if (std::filesystem::exists(run.map_file_path, ignored) && !is_regular_file(run.map_file_path))
+    return fail(prepared, "Die Zuordnungsdatei " + in_quotes(run.map_file_path) +
+                              " ist keine lesbare Datei.\rBitte überprüfen Sie die Angaben.");
+
   if (create_target) {
     if (!create_folder(run.target_folder))
       return fail(prepared, invalid_folder_message(run.target_folder));

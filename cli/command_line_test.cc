@@ -314,7 +314,6 @@ TEST_F(PrepareRunTest, OnlyAMapFileNamedOnTheCommandLineIsMissed) {
       {std::nullopt, at("Varsik.INI"), false},
       {at("given.ini"), at("given.ini"), false},
       {at("none.ini"), at("none.ini"), true},
-      {at("src"), at("src"), true},  // a folder is no map file
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -328,6 +327,16 @@ TEST_F(PrepareRunTest, OnlyAMapFileNamedOnTheCommandLineIsMissed) {
                         prepared.notices.back().text.find(c.path) != std::string::npos;
     EXPECT_EQ(warned, c.warned);
   }
+}
+
+TEST_F(PrepareRunTest, AMapThatIsNoFileIsRefused) {
+  CommandLineArguments a = valid_arguments();
+  a.map_file = at("src");  // a folder
+  const PreparedRun prepared = prepare_run(a, environment_);
+  EXPECT_FALSE(prepared.ready);
+  ASSERT_FALSE(prepared.notices.empty());
+  EXPECT_EQ(prepared.notices.back().kind, Notice::Kind::kError);
+  EXPECT_NE(prepared.notices.back().text.find("ist keine lesbare Datei"), std::string::npos);
 }
 
 TEST_F(PrepareRunTest, MissingValuesAreAskedByDefaultOnlyFromATerminal) {

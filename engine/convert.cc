@@ -8,14 +8,17 @@
 namespace tx8conv {
 namespace {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
+// Large enough that system calls cost nothing next to the conversion, small enough to stay
+// in the cache and in the heap (a run of thousands of small files reuses the memory).
+constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr char kEndOfText = 26;  // Ctrl-Z ends a text stream
 
 // Reads a source as a text stream and cuts it into the pieces that the scanner takes:
 // up to and including the next line feed, at most kMaxPieceLength characters.
 class PieceReader {
  public:
-  explicit PieceReader(ByteSource& in) : in_(in) { chunk_.resize(kChunkSize); }
+  explicit PieceReader(ByteSource& in)
+      : in_(in), chunk_(std::make_unique_for_overwrite<char[]>(kChunkSize)) {}
 
   // Sets `piece` to the next piece. Returns false at the end of the text or on an error.
   bool next(std::string_view& piece) {
@@ -41,7 +44,7 @@ class PieceReader {
   bool refill() {
     text_.erase(0, begin_);
     begin_ = 0;
-    const long count = in_.read(chunk_.data(), chunk_.size());
+    const long count = in_.read(chunk_.get(), kChunkSize);
     if (count < 0) {
       failed_ = true;
       return false;
@@ -50,7 +53,7 @@ class PieceReader {
       at_end_ = true;
       return true;
     }
-    std::string_view bytes(chunk_.data(), static_cast<std::size_t>(count));
+    std::string_view bytes(chunk_.get(), static_cast<std::size_t>(count));
     if (const std::size_t stop = bytes.find(kEndOfText); stop != std::string_view::npos) {
       bytes = bytes.substr(0, stop);
       at_end_ = true;
@@ -65,7 +68,7 @@ class PieceReader {
   }
 
   ByteSource& in_;
-  std::string chunk_;
+  std::unique_ptr<char[]> chunk_;
   std::string text_;  // text not yet handed out starts at begin_
   std::size_t begin_ = 0;
   bool at_end_ = false;

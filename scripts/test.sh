@@ -9,12 +9,14 @@ jobs=$(nproc)
 for variant in release asan; do
   dir=build/$variant
   case $variant in
-    release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+    release) flags=(-DCMAKE_BUILD_TYPE=Release -DTX8CONV_SANITIZE=OFF) ;;
     asan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTX8CONV_SANITIZE=ON) ;;
   esac
+  # Stated in full: another script may have configured the same folder otherwise.
+  flags+=(-DTX8CONV_BUILD_TESTS=ON -DTX8CONV_BUILD_GUI=ON)
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 done
 # The fuzz targets run briefly; scripts/fuzz.sh 600 is the long run.
 scripts/fuzz.sh 10

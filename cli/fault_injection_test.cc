@@ -1,0 +1,446 @@
+// Faults from outside a batch run: writes that fail midway or kill the process, a target
+// that cannot be written, inputs that vanish or are no files, a read error, a map that is a
+// folder and an options file of garbage. Whatever happens, no input changes and no file
+// under an output's final name is incomplete; the command line says what went wrong and
+// ends with a status other than 0 where a file was not converted.
+//
+// The real executable runs where the fault can be arranged from outside (a file size
+// limit set between fork and exec makes writes fail with EFBIG, or kills the process with
+// SIGXFSZ); an input that vanishes after the folder was listed needs the engine's hook.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "engine/batch.h"
+#include "engine/test_support.h"
+
+namespace tx8conv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kProgram = "N10 G1 X20 C1\r\nN20 G92 P2500\r\nN30 L1/40\r\n";
+constexpr std::string_view kConverted = "N10 G1 X20 D1\r\nN20 G92 S2500\r\n(N30 L1/40)\r\n";
+
+// `kProgram` `copies` times over.
+std::string program(std::size_t copies) {
+  std::string text;
+  for (std::size_t i = 0; i < copies; ++i) text += kProgram;
+  return text;
+}
+
+// Every entry below a folder by its relative path: "file:" and the contents, "folder",
+// "link:" and the target, or "other" (a FIFO, say). Links are not followed.
+using Snapshot = std::map<std::string, std::string>;
+
+// The contents of a file as a snapshot holds them: a long text by its size and hash, so
+// that a failure does not print a megabyte.
+std::string shown_contents(const std::string& bytes) {
+  if (bytes.size() <= 1000) return bytes;
+  return std::to_string(bytes.size()) + " bytes, hash " +
+         std::to_string(std::hash<std::string>{}(bytes));
+}
+
+Snapshot snapshot(const fs::path& folder) {
+  Snapshot entries;
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(folder, error))) return entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    const fs::file_status status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      entries[name] = "link:" + fs::read_symlink(entry.path()).string();
+    } else if (fs::is_directory(status)) {
+      entries[name] = "folder";
+    } else if (fs::is_regular_file(status)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      entries[name] = "file:" + shown_contents(std::string(std::istreambuf_iterator<char>(in), {}));
+    } else {
+      entries[name] = "other";
+    }
+  }
+  return entries;
+}
+
+// `entries` without the temporary files of unfinished outputs (names that start with '.').
+Snapshot without_temporaries(Snapshot entries) {
+  std::erase_if(entries, [](const auto& entry) {
+    return fs::path(entry.first).filename().string().starts_with('.');
+  });
+  return entries;
+}
+
+// `entries` with only the regular files.
+Snapshot files_only(Snapshot entries) {
+  std::erase_if(entries, [](const auto& entry) { return !entry.second.starts_with("file:"); });
+  return entries;
+}
+
+bool contains(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The error line of the command line for an entry that failed with `status`.
+std::string failure_line(std::string_view input, ConvertStatus status) {
+  return "Fehler: " + std::string(input) + ": " + std::string(describe(status)) + "\n";
+}
+
+// What the child process is put through.
+struct Faults {
+  rlim_t file_size_limit = RLIM_INFINITY;  // bytes any file of the process may reach
+  bool ignore_file_size_signal = false;    // writes then fail with EFBIG instead of killing
+};
+
+struct Outcome {
+  int status = -1;  // the exit status; -1 when a signal ended the process
+  int signal = 0;   // the signal that ended it
+  std::string err;  // the error stream
+};
+
+class FaultInjectionTest : public testing::Test {
+ protected:
+  fs::path work() const { return folder_.path() / "work"; }
+
+  void SetUp() override {
+    fs::create_directories(work() / "src");
+    fs::create_directories(folder_.path() / "io");
+  }
+
+  // Writes `bytes` to `name` in the current folder of the runs.
+  void write(const std::string& name, std::string_view bytes) const {
+    std::ofstream(work() / name, std::ios::binary) << bytes;
+  }
+
+  // Runs tx8conv in the folder "work" with `args`, no standard input and `faults`.
+  Outcome run(const std::vector<std::string>& args, const Faults& faults = {}) const {
+    const std::string err_path = (folder_.path() / "io" / "err").string();
+    const std::string work_path = work().string();
+    std::vector<std::string> words = {TX8CONV_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+      ADD_FAILURE() << "fork failed";
+      return {};
+    }
+    if (pid == 0) {
+      // Only async-signal-safe calls between fork and exec.
+      if (faults.file_size_limit != RLIM_INFINITY) {
+        const rlimit limit{faults.file_size_limit, faults.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
+      signal(SIGXFSZ, faults.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
+      alarm(120);  // a run that hangs, on a FIFO say, is ended instead of stopping the suite
+      const int in = open("/dev/null", O_RDONLY);
+      const int out = open("/dev/null", O_WRONLY);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (in < 0 || out < 0 || err < 0 || chdir(work_path.c_str()) != 0) _exit(126);
+      dup2(in, 0);
+      dup2(out, 1);
+      dup2(err, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    Outcome outcome;
+    int wait_status = 0;
+    EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
+    if (WIFEXITED(wait_status)) outcome.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status)) outcome.signal = WTERMSIG(wait_status);
+    std::ifstream in(err_path, std::ios::binary);
+    outcome.err.assign(std::istreambuf_iterator<char>(in), {});
+    return outcome;
+  }
+
+  // The arguments of a quiet run from "src" to `target` that says everything itself.
+  static std::vector<std::string> args(const std::string& target = "out") {
+    return {"-s",       "src", "-t",       target, "-m",        "*.CNC", "-e", "CN1",
+            "--prefix", "",    "--suffix", "",     "--missing", "skip",  "-q"};
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(FaultInjectionTest, AWriteThatFailsNeverLeavesAnIncompleteOutput) {
+  struct Case {
+    std::string_view name;
+    std::size_t copies;  // of the program in B.CNC, the file whose output hits the limit
+    rlim_t limit;
+    bool killed;      // SIGXFSZ left at its default: the process dies at the failing write
+    bool old_output;  // out/B.CN1 holds an earlier conversion, which must survive
+  };
+  const Case cases[] = {
+      {"a write fails midway", 20000, 100000, false, false},
+      {"the write at closing fails", 60, 2000, false, false},
+      {"a failed write keeps the earlier output", 20000, 100000, false, true},
+      {"killed midway", 20000, 100000, true, false},
+      {"killed midway, the earlier output survives", 20000, 100000, true, true},
+      {"killed at closing", 60, 2000, true, false},
+  };
+  constexpr std::string_view kEarlierOutput = "N10 G1 X20 D1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work());
+    fs::create_directories(work() / "src");
+    fs::create_directories(work() / "out");
+    write("src/A.CNC", kProgram);
+    write("src/B.CNC", program(c.copies));
+    write("src/C.CNC", kProgram);
+    if (c.old_output) write("out/B.CN1", kEarlierOutput);
+    const Snapshot inputs = snapshot(work() / "src");
+
+    const Outcome o = run(args(), {c.limit, !c.killed});
+
+    EXPECT_EQ(snapshot(work() / "src"), inputs);
+    Snapshot expected = {{"A.CN1", "file:" + std::string(kConverted)}};
+    if (c.old_output) expected["B.CN1"] = "file:" + std::string(kEarlierOutput);
+    const Snapshot outputs = snapshot(work() / "out");
+    if (c.killed) {
+      EXPECT_EQ(o.signal, SIGXFSZ);
+      // A killed process cannot clean up: its temporary file may stay, never a final name.
+      EXPECT_EQ(without_temporaries(outputs), expected);
+    } else {
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.err, failure_line("src/B.CNC", ConvertStatus::kWriteFailed));
+      expected["C.CN1"] = "file:" + std::string(kConverted);
+      EXPECT_EQ(outputs, expected);
+    }
+  }
+}
+
+TEST_F(FaultInjectionTest, ATargetThatCannotBeWrittenIsReported) {
+  struct Case {
+    std::string_view name;
+    std::string target;
+    std::function<void(const fs::path& work)> arrange;
+    int status;
+    std::string message;
+    Snapshot added;  // entries that the run adds below "work"
+  };
+  const Case cases[] = {
+      {"target folder beneath a regular file",
+       "blocker/out",
+       [](const fs::path& work) { std::ofstream(work / "blocker") << "x"; },
+       2,
+       "Zielverzeichnis \"blocker/out\":\nDas angegebene Verzeichnis ist ungültig.\n",
+       {}},
+      {"output name taken by a folder",
+       "out",
+       [](const fs::path& work) {
+         fs::create_directories(work / "out" / "A.CN1");
+         std::ofstream(work / "out" / "A.CN1" / "inside") << "kept";
+       },
+       1,
+       failure_line("src/A.CNC", ConvertStatus::kWriteFailed),
+       {{"out/B.CN1", "file:" + std::string(kConverted)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work());
+    fs::create_directories(work() / "src");
+    write("src/A.CNC", kProgram);
+    write("src/B.CNC", kProgram);
+    c.arrange(work());
+    Snapshot expected = snapshot(work());
+
+    const Outcome o = run(args(c.target));
+
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_TRUE(contains(o.err, c.message)) << o.err;
+    expected.insert(c.added.begin(), c.added.end());
+    EXPECT_EQ(snapshot(work()), expected);
+  }
+}
+
+TEST_F(FaultInjectionTest, InputsThatAreNoReadableFilesFailAndStayAsTheyWere) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const fs::path& entry)> make;
+    ConvertStatus status;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+       ConvertStatus::kInputOpenFailed},
+      {"a link to a folder",
+       [](const fs::path& p) {
+         fs::create_directory(p.parent_path() / "folder");
+         fs::create_directory_symlink("folder", p);
+       },
+       ConvertStatus::kInputOpenFailed},
+      {"a link to nothing", [](const fs::path& p) { fs::create_symlink("gone", p); },
+       ConvertStatus::kInputOpenFailed},
+      {"a FIFO, which would block a reader for ever",
+       [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+       ConvertStatus::kInputOpenFailed},
+      // Reading a process's memory at address 0 fails with EIO: a read error from the start.
+      {"a file whose reading fails",
+       [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); },
+       ConvertStatus::kReadFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work());
+    fs::create_directories(work() / "src");
+    write("src/A.CNC", kProgram);
+    c.make(work() / "src" / "X.CNC");
+    write("src/Z.CNC", kProgram);
+    Snapshot expected = snapshot(work());
+
+    const Outcome o = run(args());
+
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, failure_line("src/X.CNC", c.status));
+    expected.insert({{"out", "folder"},
+                     {"out/A.CN1", "file:" + std::string(kConverted)},
+                     {"out/Z.CN1", "file:" + std::string(kConverted)}});
+    EXPECT_EQ(snapshot(work()), expected);
+  }
+}
+
+TEST_F(FaultInjectionTest, AMapThatIsAFolderIsRefusedBeforeAnythingIsWritten) {
+  write("src/A.CNC", "N10 G71 A12\r\n");
+  fs::create_directories(work() / "mapdir" / "inner");
+  const Snapshot before = snapshot(work());
+  std::vector<std::string> words = args();
+  words.insert(words.end(), {"--map", "mapdir"});
+
+  const Outcome o = run(words);
+
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(contains(o.err, "Die Zuordnungsdatei \"mapdir\" ist keine lesbare Datei.")) << o.err;
+  EXPECT_EQ(snapshot(work()), before);
+}
+
+TEST_F(FaultInjectionTest, AnOptionsFileOfGarbageIsReported) {
+  std::mt19937 bytes(20240611);  // the same garbage on every run
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>(bytes() & 0xFF);
+  using namespace std::string_literals;
+  struct Case {
+    std::string_view name;
+    std::string options;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"random bytes", garbage, 2,
+       "Das Quellverzeichnis \"C:\\\" ist nicht vorhanden.\nBitte überprüfen Sie die Angaben.\n"},
+      {"a section with an undecodable prefix among random bytes",
+       garbage +
+           "\r\n[opt]\r\nIDD_KONVALT=src\r\nIDD_KONVNEU=out\r\n"
+           "IDD_KONVPRAEFIX=(300)\x01\xff\r\n" +
+           garbage,
+       2, "Die Zeichenfolge am Anfang der neuen Datei \"(300)"},
+      {"folders holding zero bytes", "[opt]\r\nIDD_KONVALT=src\0junk\r\nIDD_KONVNEU=out\0\r\n"s, 1,
+       std::string(describe(ConvertStatus::kInputOpenFailed))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work());
+    fs::create_directories(work() / "src");
+    write("src/A.CNC", kProgram);
+    write("konvkonf.cfg", c.options);
+    const Snapshot before = snapshot(work());
+
+    const Outcome o = run({"-q"});
+
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_TRUE(contains(o.err, c.message)) << o.err;
+    if (c.status == 2) {
+      EXPECT_EQ(snapshot(work()), before) << "a failed check writes nothing";
+    } else {
+      // The target folder is checked and created under the name before its zero byte, so a
+      // folder may appear; a file may not.
+      EXPECT_EQ(files_only(snapshot(work())), files_only(before));
+    }
+  }
+}
+
+// Records what the run shows, answers every question No, and lets a test act when the run
+// names the file that it converts next.
+class RecordingFrontEnd : public RunFrontEnd {
+ public:
+  void show_progress(std::string_view input_path, std::size_t, std::size_t) override {
+    if (before_conversion) before_conversion(fs::path(input_path));
+  }
+  void show_message(std::string_view text) override { messages.emplace_back(text); }
+  bool ask_yes_no(std::string_view text) override {
+    questions.emplace_back(text);
+    return false;
+  }
+  void file_finished(const FileOutcome& outcome) override { outcomes.push_back(outcome); }
+  void request_missing_parameters(PartingParameters& parting) override {
+    parting.abort_file = true;
+  }
+
+  std::function<void(const fs::path& input)> before_conversion;
+  std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  std::vector<FileOutcome> outcomes;
+};
+
+TEST(VanishingInputTest, AnInputGoneAfterTheListingFailsAloneAndTheRunGoesOn) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const fs::path& input)> act;
+  };
+  const Case cases[] = {
+      {"deleted", [](const fs::path& input) { fs::remove(input); }},
+      {"replaced by a folder",
+       [](const fs::path& input) {
+         fs::remove(input);
+         fs::create_directory(input);
+       }},
+      {"replaced by a link to nothing",
+       [](const fs::path& input) {
+         fs::remove(input);
+         fs::create_symlink("gone", input);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    fs::create_directories(folder.path() / "src");
+    fs::create_directories(folder.path() / "out");
+    for (const char* name : {"A.CNC", "B.CNC", "C.CNC"})
+      std::ofstream(folder.path() / "src" / name, std::ios::binary) << kProgram;
+    RecordingFrontEnd front_end;
+    front_end.before_conversion = [&](const fs::path& input) {
+      if (input.filename() == "B.CNC") c.act(input);
+    };
+    ConversionRun run;
+    run.source_folder = folder / "src";
+    run.file_mask = "*.CNC";
+    run.target_folder = folder / "out";
+    run.new_extension = "CN1";
+
+    const BatchSummary summary = run_batch(run, front_end);
+
+    EXPECT_EQ(summary.converted, 2u);
+    EXPECT_EQ(summary.failed, 1u);
+    ASSERT_EQ(front_end.outcomes.size(), 3u);
+    EXPECT_EQ(front_end.outcomes[1].result, FileOutcome::Result::kFailed);
+    EXPECT_EQ(front_end.outcomes[1].status, ConvertStatus::kInputOpenFailed);
+    EXPECT_EQ(front_end.questions, std::vector<std::string>{error_question("B.CNC")});
+    EXPECT_EQ(front_end.messages, std::vector<std::string>{std::string(kRunSucceededMessage)});
+    const Snapshot expected = {{"A.CN1", "file:" + std::string(kConverted)},
+                               {"C.CN1", "file:" + std::string(kConverted)}};
+    EXPECT_EQ(snapshot(folder.path() / "out"), expected);
+  }
+}
+
+}  // namespace
+}  // namespace tx8conv
