@@ -17,9 +17,9 @@ namespace {
 class AnswerOnes : public MissingParameterRequest {
  public:
   void request_missing_parameters(PartingParameters& p) override {
-    for (double* value : {&p.material_diameter, &p.part_length, &p.parting_tool_width,
-                          &p.parting_speed, &p.parting_feed, &p.part_diameter,
-                          &p.tube_inner_diameter, &p.chamfer, &p.zero_point})
+    for (double* value :
+         {&p.material_diameter, &p.part_length, &p.parting_tool_width, &p.parting_speed,
+          &p.parting_feed, &p.part_diameter, &p.tube_inner_diameter, &p.chamfer, &p.zero_point})
       if (*value < 0) *value = 1;
   }
 };
@@ -67,17 +67,28 @@ std::string sample_program() {
     const int k = kind(random);
     const std::string n = "N" + std::to_string(block);
     const std::string v = std::to_string(value(random));
-    if (k < 40) program += n + " G1 X" + v + ".25 Z-" + v + ".5 F0.15";
-    else if (k < 60) program += n + " G0 X" + v + " Z2";
-    else if (k < 70) program += n + " G2 X" + v + ".5 Z-" + v + " I5 K0";
-    else if (k < 75) program += n + " G1 X" + v + " C0.5";
-    else if (k < 80) program += n + " (SCHRUPPEN KONTUR " + v + ")";
-    else if (k < 84) program += n + " M41 S" + v + " M3";
-    else if (k < 86) program += n + " G92 P" + v;
-    else if (k < 88) program += n + " G1 A" + std::to_string(value(random) % 90);
-    else if (k < 90) program += n + " G71 A" + v;
-    else if (k < 92) program += n + " L7/" + v;
-    else program += n + " T0" + std::to_string(1 + value(random) % 9) + "01";
+    if (k < 40)
+      program += n + " G1 X" + v + ".25 Z-" + v + ".5 F0.15";
+    else if (k < 60)
+      program += n + " G0 X" + v + " Z2";
+    else if (k < 70)
+      program += n + " G2 X" + v + ".5 Z-" + v + " I5 K0";
+    else if (k < 75)
+      program += n + " G1 X" + v + " C0.5";
+    else if (k < 80)
+      program += n + " (SCHRUPPEN KONTUR " + v + ")";
+    else if (k < 84)
+      program += n + " M41 S" + v + " M3";
+    else if (k < 86)
+      program += n + " G92 P" + v;
+    else if (k < 88)
+      program += n + " G1 A" + std::to_string(value(random) % 90);
+    else if (k < 90)
+      program += n + " G71 A" + v;
+    else if (k < 92)
+      program += n + " L7/" + v;
+    else
+      program += n + " T0" + std::to_string(1 + value(random) % 9) + "01";
     program += "\r\n";
   }
   return program;
@@ -105,6 +116,5 @@ BENCHMARK(convert_in_memory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tx8conv
-
 
 BENCHMARK_MAIN();

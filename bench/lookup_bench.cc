@@ -28,9 +28,7 @@ void cached_lookup(benchmark::State& state, const std::string& map_path,
 }
 
 // A clock in 1970 makes every read look as fresh as the file: none is trusted.
-std::int64_t start_of_1970() {
-  return 0;
-}
+std::int64_t start_of_1970() { return 0; }
 
 void reread_lookup(benchmark::State& state, const std::string& map_path,
                    const std::string& digits) {

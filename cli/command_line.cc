@@ -9,6 +9,7 @@
 #include "engine/file_io.h"
 #include "settings/cp1252.h"
 #include "settings/escapes.h"
+#include "settings/native_path.h"
 #include "settings/saved_options.h"
 #include "ui/input_checks.h"
 
@@ -82,8 +83,9 @@ bool can_create_folder(const std::string& folder) {
   while (name.size() > 1 && ends_with_separator(name)) name.pop_back();
   if (name.empty()) return false;
   std::error_code error;
-  if (fs::exists(fs::symlink_status(name, error))) return false;
-  const fs::path parent = fs::path(name).parent_path();
+  const fs::path path = to_path(name);
+  if (fs::exists(fs::symlink_status(path, error))) return false;
+  const fs::path parent = path.parent_path();
   return fs::is_directory(parent.empty() ? fs::path(".") : parent, error);
 }
 

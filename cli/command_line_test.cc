@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/file_io.h"
+#include "engine/test_support.h"
 #include "ui/input_checks.h"
 
 namespace tx8conv {
@@ -103,17 +105,11 @@ TEST(ParseCommandLineTest, TheLastOfARepeatedOptionCounts) {
 class PrepareRunTest : public testing::Test {
  protected:
   void SetUp() override {
-    // A folder of its own, so that builds that run the tests at once do not meet.
-    std::string name = (fs::temp_directory_path() / "tx8conv_command_line_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir_ = name;
+    dir_ = folder_.path();  // a folder of its own, so that parallel builds do not meet
     fs::create_directories(dir_ / "src");
     fs::create_directories(dir_ / "out");
     std::ofstream(dir_ / "file") << "x";
-    environment_.startup_folder = dir_.string() + "/";
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    environment_.startup_folder = dir_.string() + kPathSeparator;
   }
 
   std::string at(const std::string& name) const { return (dir_ / name).string(); }
@@ -142,6 +138,7 @@ class PrepareRunTest : public testing::Test {
     return errors;
   }
 
+  TempFolder folder_;
   fs::path dir_;
   RunEnvironment environment_;
 };
@@ -272,6 +269,9 @@ TEST_F(PrepareRunTest, AnotherOptionsFileMustExist) {
 }
 
 TEST_F(PrepareRunTest, WithoutSavedOptionsTheDialogsDefaultsApply) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the default source folder C:\\ exists on Windows";
+#endif
   const PreparedRun prepared = prepare_run({}, environment_);
   EXPECT_EQ(errors_of(prepared),
             "Das Quellverzeichnis \"C:\\\" ist nicht vorhanden.\rBitte überprüfen Sie die "

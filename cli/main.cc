@@ -4,7 +4,7 @@
 
 #ifdef _WIN32
 #include <io.h>
-#define isatty _isatty
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -13,10 +13,57 @@
 #include "cli/terminal_front_end.h"
 #include "ui/input_checks.h"
 
+namespace {
+
+#ifdef _WIN32
+
+// The arguments as UTF-8, the program's text everywhere: main's argv would hold them in the
+// ANSI code page, which cannot name every file.
+std::vector<std::string> arguments(int, char**) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> utf8;
+  for (int i = 1; wide && i < count; ++i) {
+    std::string argument(WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr),
+                         '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), static_cast<int>(argument.size()),
+                        nullptr, nullptr);
+    argument.pop_back();  // the terminator
+    utf8.push_back(std::move(argument));
+  }
+  LocalFree(wide);
+  return utf8;
+}
+
+// True for a console; the null device, which the C library also counts as a terminal, is not.
+bool is_terminal(int fd) {
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), &mode) != 0;
+}
+
+// The program writes UTF-8; a console shows it once told so.
+void prepare_output() {
+  if (is_terminal(1) || is_terminal(2)) SetConsoleOutputCP(CP_UTF8);
+}
+
+#else
+
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool is_terminal(int fd) { return isatty(fd) != 0; }
+
+void prepare_output() {}
+
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace tx8conv;
-  const ParsedCommandLine parsed =
-      parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  prepare_output();
+  const ParsedCommandLine parsed = parse_command_line(arguments(argc, argv));
   if (parsed.status == ParseStatus::kShowText) {
     std::cout << parsed.text;
     return kExitAllConverted;
@@ -26,12 +73,12 @@ int main(int argc, char** argv) {
     return kExitInvalid;
   }
 
-  const bool stdin_is_terminal = isatty(0) != 0;
+  const bool stdin_is_terminal = is_terminal(0);
   PreparedRun prepared = prepare_run(parsed.arguments, {startup_folder(), stdin_is_terminal});
   print_notices(prepared.notices, prepared.quiet, std::cerr);
   if (!prepared.ready) return kExitInvalid;
 
-  TerminalFrontEnd front_end({std::cin, std::cout, std::cerr, stdin_is_terminal, isatty(2) != 0},
+  TerminalFrontEnd front_end({std::cin, std::cout, std::cerr, stdin_is_terminal, is_terminal(2)},
                              {prepared.missing, prepared.quiet, prepared.run.dry_run});
   if (prepared.run.dry_run) prepared.run.observer = &front_end;
   const auto start = std::chrono::steady_clock::now();

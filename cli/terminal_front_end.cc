@@ -21,7 +21,7 @@ bool is_closing_message(std::string_view text) {
 
 // The name of the entry at the end of `path`.
 std::string bare_name(std::string_view path) {
-  const std::size_t separator = path.find_last_of(kPathSeparator);
+  const std::size_t separator = path.find_last_of(kPathSeparators);
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 

@@ -5,16 +5,23 @@
 #include "engine/file_io.h"
 #include "engine/folder_search.h"
 #include "engine/subroutine_map.h"
+#include "settings/native_path.h"
 
 namespace tx8conv {
 namespace {
 
 void add_to_summary(const FileOutcome& outcome, BatchSummary& summary) {
   switch (outcome.result) {
-    case FileOutcome::Result::kConverted: ++summary.converted; break;
+    case FileOutcome::Result::kConverted:
+      ++summary.converted;
+      break;
     case FileOutcome::Result::kAbandoned:
-    case FileOutcome::Result::kRunEnded: ++summary.abandoned; break;
-    case FileOutcome::Result::kFailed: ++summary.failed; break;
+    case FileOutcome::Result::kRunEnded:
+      ++summary.abandoned;
+      break;
+    case FileOutcome::Result::kFailed:
+      ++summary.failed;
+      break;
   }
   summary.lines_changed += outcome.stats.lines_changed;
   summary.cycles_built += outcome.stats.cycles_built;
@@ -53,8 +60,7 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
   const auto entries = find_matching_entries(run.source_folder, run.file_mask);
   if (!entries) {
     summary.folder_unreadable = true;
-    front_end.show_message("Das Verzeichnis " + run.source_folder +
-                           " kann nicht gelesen werden.");
+    front_end.show_message("Das Verzeichnis " + run.source_folder + " kann nicht gelesen werden.");
     return summary;
   }
   summary.matched = entries->size();
@@ -64,14 +70,15 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
   }
 
   SubroutineMap subroutines(run.map_file_path);
-  ConversionOptions options{run.prefix,  run.suffix, run.remove_m40_m41, &subroutines,
-                            &front_end, run.observer};
+  ConversionOptions options{run.prefix,   run.suffix, run.remove_m40_m41,
+                            &subroutines, &front_end, run.observer};
   bool opened = false;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     FileOutcome outcome;
     outcome.name = (*entries)[i];
     outcome.input_path = join_path(run.source_folder, outcome.name);
-    outcome.output_path = join_path(run.target_folder, output_name(outcome.name, run.new_extension));
+    outcome.output_path =
+        join_path(run.target_folder, output_name(outcome.name, run.new_extension));
     front_end.show_progress(outcome.input_path, i + 1, entries->size());
 
     outcome.status = convert_file(outcome.input_path, run.dry_run ? "" : outcome.output_path,
@@ -80,7 +87,7 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     opened = outcome.status == ConvertStatus::kOk;
     if (outcome.result == FileOutcome::Result::kAbandoned && !run.dry_run) {
       std::error_code ignored;  // an output that was never there is fine
-      std::filesystem::remove(outcome.output_path, ignored);
+      std::filesystem::remove(to_path(outcome.output_path), ignored);
     }
     add_to_summary(outcome, summary);
     front_end.file_finished(outcome);

@@ -53,8 +53,7 @@ struct FileOutcome {
 class RunFrontEnd : public MissingParameterRequest {
  public:
   // Shows the input path of the file that is converted now, the `index`-th of `count`.
-  virtual void show_progress(std::string_view input_path, std::size_t index,
-                             std::size_t count) = 0;
+  virtual void show_progress(std::string_view input_path, std::size_t index, std::size_t count) = 0;
   // Shows a message with an OK button.
   virtual void show_message(std::string_view text) = 0;
   // Asks a question with Yes and No buttons. Returns true for Yes.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/file_io.h"
 #include "engine/test_support.h"
 
 namespace tx8conv {
@@ -20,7 +21,9 @@ class RecordingFrontEnd : public RunFrontEnd {
     events.push_back("progress " + std::string(input_path) + " " + std::to_string(index) + "/" +
                      std::to_string(count));
   }
-  void show_message(std::string_view text) override { events.push_back("ok: " + std::string(text)); }
+  void show_message(std::string_view text) override {
+    events.push_back("ok: " + std::string(text));
+  }
   bool ask_yes_no(std::string_view text) override {
     events.push_back("ask: " + std::string(text));
     EXPECT_FALSE(yes_no_answers.empty()) << "unexpected question";
@@ -62,7 +65,7 @@ class BatchTest : public testing::Test {
   std::vector<std::string> names(const std::string& relative) {
     std::vector<std::string> result;
     for (const auto& entry : fs::directory_iterator(dir_ / relative))
-      result.push_back(entry.path().filename());
+      result.push_back(entry.path().filename().string());
     std::sort(result.begin(), result.end());
     return result;
   }
@@ -81,10 +84,9 @@ TEST_F(BatchTest, ConvertsEveryMatchingFileAndReportsSuccessOnce) {
   write("src/NOTES.TXT", "G1 C1\r\n");
   const BatchSummary summary = run_batch(run_, front_end_);
   EXPECT_EQ(front_end_.events,
-            (std::vector<std::string>{"progress " + src("A.CNC") + " 1/3",
-                                      "progress " + src("B.CNC") + " 2/3",
-                                      "progress " + src("C.cnc") + " 3/3",
-                                      "ok: " + std::string(kRunSucceededMessage)}));
+            (std::vector<std::string>{
+                "progress " + src("A.CNC") + " 1/3", "progress " + src("B.CNC") + " 2/3",
+                "progress " + src("C.cnc") + " 3/3", "ok: " + std::string(kRunSucceededMessage)}));
   EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1", "B.CN1", "C.CN1"}));
   EXPECT_EQ(read("dst/A.CN1"), "N10 G92 S100\r\n");
   EXPECT_EQ(read("dst/B.CN1"), "N10 G1 D1\r\n");
@@ -153,8 +155,8 @@ TEST_F(BatchTest, EndingTheRunKeepsTheOutputAsFarAsWritten) {
 
 TEST_F(BatchTest, TrailingSeparatorGivesTheSamePaths) {
   write("src/A.CNC", "N10\r\n");
-  run_.source_folder += "/";
-  run_.target_folder += "/";
+  run_.source_folder += kPathSeparator;
+  run_.target_folder += kPathSeparator;
   run_batch(run_, front_end_);
   EXPECT_EQ(front_end_.events[0], "progress " + src("A.CNC") + " 1/1");
   EXPECT_EQ(front_end_.outcomes[0].output_path, (dir_ / "dst" / "A.CN1").string());
@@ -195,10 +197,17 @@ TEST_F(BatchTest, DryRunWritesAndDeletesNothing) {
 
 TEST(OutputNameTest, Table) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"PART.CNC", "PART.CN1"},       {"PART.A", "PART.CN1"},  {"PART", "PARTCN1"},
-      {"PART.BACKUP", "PART.BACKUPCN1"}, {".CNC", ".CNCCN1"},   {"PART.", "PART.CN1"},
-      {"A.B.CNC", "A.B.CN1"},         {"P.\u00c4\u00d6\u00dc", "P.CN1"},
-      {"P.\u00c4\u00d6\u00dcX", "P.\u00c4\u00d6\u00dcXCN1"},         {"A.CNC.BACKUP", "A.CNC.BACKUPCN1"}, {"X", "XCN1"},
+      {"PART.CNC", "PART.CN1"},
+      {"PART.A", "PART.CN1"},
+      {"PART", "PARTCN1"},
+      {"PART.BACKUP", "PART.BACKUPCN1"},
+      {".CNC", ".CNCCN1"},
+      {"PART.", "PART.CN1"},
+      {"A.B.CNC", "A.B.CN1"},
+      {"P.\u00c4\u00d6\u00dc", "P.CN1"},
+      {"P.\u00c4\u00d6\u00dcX", "P.\u00c4\u00d6\u00dcXCN1"},
+      {"A.CNC.BACKUP", "A.CNC.BACKUPCN1"},
+      {"X", "XCN1"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(output_name(name, "CN1"), expected) << name;
 }

@@ -52,8 +52,7 @@ void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
   }
 }
 
-void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start,
-                              bool remove) {
+void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove) {
   if (!remove) return;
   line.erase(start, pos - start);
   pos = start;

@@ -130,11 +130,16 @@ class NullSink : public ByteSink {
 
 std::string_view describe(ConvertStatus status) {
   switch (status) {
-    case ConvertStatus::kOk: return "konvertiert";
-    case ConvertStatus::kInputOpenFailed: return "Die Datei kann nicht gelesen werden.";
-    case ConvertStatus::kOutputOpenFailed: return "Die Zieldatei kann nicht angelegt werden.";
-    case ConvertStatus::kSameFile: return "Die Zieldatei wäre die Quelldatei selbst.";
-    case ConvertStatus::kReadFailed: return "Beim Lesen der Datei ist ein Fehler aufgetreten.";
+    case ConvertStatus::kOk:
+      return "konvertiert";
+    case ConvertStatus::kInputOpenFailed:
+      return "Die Datei kann nicht gelesen werden.";
+    case ConvertStatus::kOutputOpenFailed:
+      return "Die Zieldatei kann nicht angelegt werden.";
+    case ConvertStatus::kSameFile:
+      return "Die Zieldatei wäre die Quelldatei selbst.";
+    case ConvertStatus::kReadFailed:
+      return "Beim Lesen der Datei ist ein Fehler aufgetreten.";
     case ConvertStatus::kWriteFailed:
       return "Die Zieldatei konnte nicht vollständig geschrieben werden.";
     case ConvertStatus::kRunawayLine:
@@ -147,9 +152,8 @@ std::string_view describe(ConvertStatus status) {
 
 void start_file(RunState& run, std::string_view input_path, std::string_view source_folder) {
   PartingParameters& p = run.parting;
-  p.material_diameter = p.part_length = p.parting_tool_width = p.parting_speed =
-      p.parting_feed = p.part_diameter = p.tube_inner_diameter = p.chamfer = p.zero_point =
-          kMissing;
+  p.material_diameter = p.part_length = p.parting_tool_width = p.parting_speed = p.parting_feed =
+      p.part_diameter = p.tube_inner_diameter = p.chamfer = p.zero_point = kMissing;
   run.cycle_selector = kMissing;
   p.abort_all = p.abort_file = false;
   p.input_path = input_path;
@@ -160,8 +164,8 @@ ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOpti
                              RunState& run, FileStats& stats) {
   TextWriter writer(out);
   PieceReader reader(in);
-  LineContext context{run, options.remove_m40_m41, options.subroutines, options.responder,
-                      &stats, 1};
+  LineContext context{run, options.remove_m40_m41, options.subroutines, options.responder, &stats,
+                      1};
   ConvertStatus status = ConvertStatus::kOk;
   writer.write(options.prefix);
 
@@ -209,7 +213,7 @@ ConvertStatus convert_file(const std::string& input_path, const std::string& out
   if (!output_path.empty() && is_same_file(input_path, output_path))
     return ConvertStatus::kSameFile;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(open_for_reading(input_path),
-                                                               &std::fclose);
+                                                              &std::fclose);
   if (!input) return ConvertStatus::kInputOpenFailed;
   FileSource source(input.get());
 
@@ -221,8 +225,7 @@ ConvertStatus convert_file(const std::string& input_path, const std::string& out
   start_file(run, input_path, source_folder);
   const ConvertStatus status = convert_stream(source, sink, options, run, stats);
   // An abandoned file leaves nothing; a failed one leaves the output name untouched.
-  if (status != ConvertStatus::kOk || run.parting.abort_file || output_path.empty())
-    return status;
+  if (status != ConvertStatus::kOk || run.parting.abort_file || output_path.empty()) return status;
   return output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
 }
 

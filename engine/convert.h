@@ -48,8 +48,7 @@ class LineObserver {
   virtual ~LineObserver() = default;
   // `before` and `after` are the piece as read and as written, without CR LF handling;
   // `after` is empty when the piece was dropped.
-  virtual void line_changed(long line_number, std::string_view before,
-                            std::string_view after) = 0;
+  virtual void line_changed(long line_number, std::string_view before, std::string_view after) = 0;
 };
 
 // The run-wide inputs of a file conversion.

@@ -45,7 +45,10 @@ TEST(ConvertStreamTest, TextStreamRules) {
       {"CR LF stays CR LF", "N10 X1\r\nN20 X2\r\n", "N10 X1\r\nN20 X2\r\n"},
       {"lone CRs vanish", "N10\rX1\r\r\n", "N10X1\r\n"},
       {"last line without LF", "N10 X1\nN20", "N10 X1\r\nN20"},
-      {"Ctrl-Z ends the input", "N10 X1\r\nN2\x1a" "0 X2\r\n", "N10 X1\r\nN2"},
+      {"Ctrl-Z ends the input",
+       "N10 X1\r\nN2\x1a"
+       "0 X2\r\n",
+       "N10 X1\r\nN2"},
       {"NUL bytes are kept", std::string("N10 \0X1\n", 8), std::string("N10 \0X1\r\n", 9)},
       {"high bytes are kept", "N10 (\xe4\xf6\xfc)\n", "N10 (\xe4\xf6\xfc)\r\n"},
       {"300 characters come out as one line", long_line + "\n", long_line + "\r\n"},
@@ -193,7 +196,8 @@ class ConvertFileTest : public testing::Test {
   }
   std::vector<std::string> names() const {
     std::vector<std::string> result;
-    for (const auto& entry : fs::directory_iterator(dir_)) result.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir_))
+      result.push_back(entry.path().filename().string());
     std::sort(result.begin(), result.end());
     return result;
   }
@@ -219,12 +223,28 @@ TEST_F(ConvertFileTest, ConvertsAndReplacesAnExistingOutput) {
   EXPECT_EQ(names(), (std::vector<std::string>{"PART.CN1", "PART.CNC"}));
 }
 
+TEST_F(ConvertFileTest, WritesOutputNamesOfTheLongestLength) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the whole path would exceed the classic Windows path limit";
+#endif
+  const std::string longest = std::string(251, 'P') + ".CN1";  // 255 bytes
+  write("PART.CNC", "N10\r\n");
+  EXPECT_EQ(convert("PART.CNC", longest), ConvertStatus::kOk);
+  EXPECT_EQ(read(longest), "N10\r\n");
+}
+
 TEST_F(ConvertFileTest, RefusesToWriteOverTheInput) {
   write("PART.CNC", "N10 G1 C1\r\n");
   fs::create_directory(dir_ / "same");
-  fs::create_symlink(dir_ / "PART.CNC", dir_ / "LINK.CNC");
   EXPECT_EQ(convert("PART.CNC", "PART.CNC"), ConvertStatus::kSameFile);
   EXPECT_EQ(convert("PART.CNC", "same/../PART.CNC"), ConvertStatus::kSameFile);
+#ifdef _WIN32
+  // Names differ only in case when the new extension is the old one in other letters.
+  EXPECT_EQ(convert("PART.CNC", "part.cnc"), ConvertStatus::kSameFile);
+  EXPECT_EQ(read("PART.CNC"), "N10 G1 C1\r\n");
+  GTEST_SKIP() << "symbolic links need extra rights on Windows";
+#endif
+  fs::create_symlink(dir_ / "PART.CNC", dir_ / "LINK.CNC");
   EXPECT_EQ(convert("PART.CNC", "LINK.CNC"), ConvertStatus::kSameFile);
   EXPECT_EQ(read("PART.CNC"), "N10 G1 C1\r\n");
 }

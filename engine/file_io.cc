@@ -1,18 +1,17 @@
 #include "engine/file_io.h"
 
-#include <fcntl.h>
-
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
 #ifdef _WIN32
-#include <io.h>
 #include <process.h>
 #else
 #include <unistd.h>
 #endif
+
+#include "settings/native_path.h"
 
 namespace tx8conv {
 namespace fs = std::filesystem;
@@ -27,39 +26,16 @@ int current_process_id() {
 #endif
 }
 
-// Creates `path` for writing only if it does not exist yet.
-std::FILE* create_exclusive(const std::string& path) {
-#ifdef _WIN32
-  const int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, 0666);
-  return fd < 0 ? nullptr : _fdopen(fd, "wb");
-#else
-  const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "wb");
-  if (!file) ::close(fd);
-  return file;
-#endif
-}
-
 }  // namespace
 
 std::size_t name_length(std::string_view name) {
-#ifdef _WIN32
-  return name.size();
-#else
   std::size_t characters = 0;
   for (char c : name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return characters;
-#endif
 }
 
 bool ends_with_separator(std::string_view path) {
-  if (path.empty()) return false;
-#ifdef _WIN32
-  return path.back() == '\\' || path.back() == '/';
-#else
-  return path.back() == '/';
-#endif
+  return !path.empty() && kPathSeparators.find(path.back()) != std::string_view::npos;
 }
 
 std::string join_path(std::string_view folder, std::string_view name) {
@@ -71,15 +47,15 @@ std::string join_path(std::string_view folder, std::string_view name) {
 
 bool is_regular_file(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error);
+  return fs::is_regular_file(to_path(path), error);
 }
 
 bool is_same_file(const std::string& a, const std::string& b) {
   std::error_code error;
-  return fs::equivalent(a, b, error);
+  return fs::equivalent(to_path(a), to_path(b), error);
 }
 
-std::FILE* open_for_reading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+std::FILE* open_for_reading(const std::string& path) { return open_file(path, "rb"); }
 
 long FileSource::read(char* buffer, std::size_t size) {
   const std::size_t count = std::fread(buffer, 1, size, file_);
@@ -92,15 +68,15 @@ PendingOutput::~PendingOutput() { discard(); }
 bool PendingOutput::open(const std::string& final_path) {
   final_path_ = final_path;
   failed_ = false;
-  // A fresh name for every attempt; the dot keeps it out of ordinary listings.
-  const fs::path target(final_path);
+  // A fresh name for every attempt; the dot keeps it out of ordinary listings. It does not
+  // hold the output's name, so that an output name of any valid length can be written.
+  const fs::path target = to_path(final_path);
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-    const std::string name = "." + target.filename().string() + ".tx8conv-" +
-                             std::to_string(current_process_id()) + "-" +
-                             std::to_string(stamp + attempt);
-    temp_path_ = (target.parent_path() / name).string();
-    file_ = create_exclusive(temp_path_);
+    const std::string name = ".tx8conv-" + std::to_string(current_process_id()) + "-" +
+                             std::to_string(stamp + attempt) + ".tmp";
+    temp_path_ = from_path(target.parent_path() / to_path(name));
+    file_ = create_new_file(temp_path_);
     if (!file_ && errno != EEXIST) break;
   }
   if (!file_) temp_path_.clear();
@@ -118,7 +94,7 @@ bool PendingOutput::commit() {
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   std::error_code error;
-  if (!failed_ && closed) fs::rename(temp_path_, final_path_, error);
+  if (!failed_ && closed) fs::rename(to_path(temp_path_), to_path(final_path_), error);
   if (failed_ || !closed || error) {
     discard();
     return false;
@@ -130,7 +106,8 @@ bool PendingOutput::commit() {
 void PendingOutput::discard() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
-  if (!temp_path_.empty()) std::remove(temp_path_.c_str());
+  std::error_code ignored;
+  if (!temp_path_.empty()) fs::remove(to_path(temp_path_), ignored);
   temp_path_.clear();
 }
 

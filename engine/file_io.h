@@ -8,20 +8,23 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "engine/convert.h"
 
 namespace tx8conv {
 
-// The folder separator of the platform.
+// The folder separator of the platform, and every character that separates folders there.
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kPathSeparators = "\\/";
 #else
 inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kPathSeparators = "/";
 #endif
 
-// The number of characters of a file name: on Linux names are UTF-8, so a character may
-// take several bytes; on Windows the program uses the single-byte ANSI names.
+// The number of characters of a file name. Names are UTF-8 on every platform
+// (settings/native_path.h), so a character may take several bytes.
 std::size_t name_length(std::string_view name);
 
 // True when `path` ends with a folder separator.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "settings/native_path.h"
+
 namespace tx8conv {
 namespace {
 
@@ -44,11 +46,11 @@ bool matches_mask(std::string_view name, std::string_view mask) {
 std::optional<std::vector<std::string>> find_matching_entries(const std::string& folder,
                                                               std::string_view mask) {
   std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
+  std::filesystem::directory_iterator it(to_path(folder), error);
   if (error) return std::nullopt;
   std::vector<std::string> names;
   for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
+    std::string name = from_path(it->path().filename());
     if (matches_mask(name, mask)) names.push_back(std::move(name));
   }
   if (error) return std::nullopt;

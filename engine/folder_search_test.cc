@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/test_support.h"
+#include "settings/native_path.h"
 
 namespace tx8conv {
 namespace {
@@ -19,18 +20,30 @@ TEST(MatchesMaskTest, Table) {
     bool matches;
   };
   const Case cases[] = {
-      {"PART.CNC", "*.CNC", true},      {"part.cnc", "*.CNC", true},
-      {"PART.CNCX", "*.CNC", false},    {"PART.CN", "*.CNC", false},
-      {".CNC", "*.CNC", true},          {"PART.CNC", "*.*", true},
-      {"PART", "*.*", true},            {"A.B.C", "*.*", true},
-      {"PART", "PART.*", true},         {"PART.X", "PART.*", true},
-      {"PARTX", "PART.*", false},       {"PART.CNC", "*", true},
-      {"PART.CNC", "PART.CNC", true},   {"PART.CNC", "part.cnc", true},
-      {"PART1.CNC", "PART?.CNC", true}, {"PART.CNC", "PART?.CNC", false},
-      {"PART12.CNC", "PART?.CNC", false}, {"PART.CNC", "", false},
-      {"", "*", true},                  {"aXbXc", "a*b*c", true},
-      {"aXbXcX", "a*b*c", false},       {"P\xe4RT", "P\xe4*", true},
-      {"P\xe4RT", "P\xc4*", false},     {"abc", "***", true},
+      {"PART.CNC", "*.CNC", true},
+      {"part.cnc", "*.CNC", true},
+      {"PART.CNCX", "*.CNC", false},
+      {"PART.CN", "*.CNC", false},
+      {".CNC", "*.CNC", true},
+      {"PART.CNC", "*.*", true},
+      {"PART", "*.*", true},
+      {"A.B.C", "*.*", true},
+      {"PART", "PART.*", true},
+      {"PART.X", "PART.*", true},
+      {"PARTX", "PART.*", false},
+      {"PART.CNC", "*", true},
+      {"PART.CNC", "PART.CNC", true},
+      {"PART.CNC", "part.cnc", true},
+      {"PART1.CNC", "PART?.CNC", true},
+      {"PART.CNC", "PART?.CNC", false},
+      {"PART12.CNC", "PART?.CNC", false},
+      {"PART.CNC", "", false},
+      {"", "*", true},
+      {"aXbXc", "a*b*c", true},
+      {"aXbXcX", "a*b*c", false},
+      {"P\xe4RT", "P\xe4*", true},
+      {"P\xe4RT", "P\xc4*", false},
+      {"abc", "***", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "'" << c.name << "' with '" << c.mask << "'");
@@ -42,12 +55,18 @@ TEST(FindMatchingEntriesTest, SortedFilesAndFolders) {
   TempFolder temp;
   const fs::path& dir = temp.path();
   fs::create_directories(dir / "SUB.CNC");
-  for (const char* name : {"b.cnc", "A.CNC", "a.CNC", "C.TXT", "\xe4.CNC"})
-    std::ofstream(dir / name) << "x";
-  const auto entries = find_matching_entries(dir.string(), "*.CNC");
+#ifdef _WIN32
+  // Names are UTF-8 here, and names that differ only in letter case name one file.
+  const std::vector<std::string> names = {"b.cnc", "A.CNC", "C.TXT", "ä.CNC"};
+  const std::vector<std::string> found = {"A.CNC", "SUB.CNC", "b.cnc", "ä.CNC"};
+#else
+  const std::vector<std::string> names = {"b.cnc", "A.CNC", "a.CNC", "C.TXT", "\xe4.CNC"};
+  const std::vector<std::string> found = {"A.CNC", "SUB.CNC", "a.CNC", "b.cnc", "\xe4.CNC"};
+#endif
+  for (const std::string& name : names) std::ofstream(dir / to_path(name)) << "x";
+  const auto entries = find_matching_entries(from_path(dir), "*.CNC");
   ASSERT_TRUE(entries.has_value());
-  EXPECT_EQ(*entries,
-            (std::vector<std::string>{"A.CNC", "SUB.CNC", "a.CNC", "b.cnc", "\xe4.CNC"}));
+  EXPECT_EQ(*entries, found);
   EXPECT_FALSE(find_matching_entries((dir / "missing").string(), "*").has_value());
 }
 

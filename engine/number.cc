@@ -9,7 +9,9 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char char_at(std::string_view text, std::size_t pos) { return pos < text.size() ? text[pos] : '\0'; }
+char char_at(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? text[pos] : '\0';
+}
 
 }  // namespace
 

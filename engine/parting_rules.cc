@@ -15,15 +15,24 @@ constexpr double kPi = 3.141592653589793;
 // The field that a parameter word fills, or null for L4, L5, L6 and L12.
 double* parameter_field(CommandCode code, PartingParameters& parting) {
   switch (code) {
-    case CommandCode::kL1: return &parting.material_diameter;
-    case CommandCode::kL2: return &parting.part_length;
-    case CommandCode::kL3: return &parting.parting_tool_width;
-    case CommandCode::kL7: return &parting.parting_speed;
-    case CommandCode::kL8: return &parting.parting_feed;
-    case CommandCode::kL9: return &parting.part_diameter;
-    case CommandCode::kL10: return &parting.tube_inner_diameter;
-    case CommandCode::kL11: return &parting.chamfer;
-    default: return nullptr;
+    case CommandCode::kL1:
+      return &parting.material_diameter;
+    case CommandCode::kL2:
+      return &parting.part_length;
+    case CommandCode::kL3:
+      return &parting.parting_tool_width;
+    case CommandCode::kL7:
+      return &parting.parting_speed;
+    case CommandCode::kL8:
+      return &parting.parting_feed;
+    case CommandCode::kL9:
+      return &parting.part_diameter;
+    case CommandCode::kL10:
+      return &parting.tube_inner_diameter;
+    case CommandCode::kL11:
+      return &parting.chamfer;
+    default:
+      return nullptr;
   }
 }
 
@@ -81,8 +90,8 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
     const std::optional<double> speed = cutting_speed(p);
     if (!speed) return ScanStatus::kSpeedOutOfRange;
     line = "N217G217D" + format_g(p.material_diameter) + "F" + format_g(p.parting_feed) + "T" +
-           format_g(p.part_length) + "V" + format_g(*speed) + "W" +
-           format_g(p.parting_tool_width) + "Z" + format_g(p.zero_point) + "\n";
+           format_g(p.part_length) + "V" + format_g(*speed) + "W" + format_g(p.parting_tool_width) +
+           "Z" + format_g(p.zero_point) + "\n";
   } else if (is_part_geometry_selector(run.cycle_selector)) {
     if (part_geometry_values_missing(p) &&
         !ask_for_missing_values(ParameterSet::kPartGeometry, context))

@@ -32,8 +32,7 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
 void apply_p_to_s_rule(std::string& line, std::size_t& pos);
 
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
-void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start,
-                              bool remove);
+void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove);
 
 // L1 to L12: marks the line as a comment and captures the value of the words that carry one.
 void apply_parameter_word_rule(std::string_view line, std::size_t& pos, CommandCode code,
@@ -48,8 +47,7 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
 
 // G71, G72, G73: maps the subroutine number of every A word to the end of the line.
 // Returns kRunaway when the replacements make the line outgrow kMaxLineLength.
-ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos,
-                                      LineContext& context);
+ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineContext& context);
 
 }  // namespace tx8conv
 

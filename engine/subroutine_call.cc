@@ -18,8 +18,7 @@ void record_unmapped_call(std::string_view digits, LineContext& context) {
 
 }  // namespace
 
-ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos,
-                                      LineContext& context) {
+ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineContext& context) {
   std::string digits;
   while (advance_to_any_of<'(', 'A'>(line, pos)) {
     pos = skip_comment(line, pos);

@@ -24,9 +24,7 @@ constexpr std::string_view kEntryKeyStem = "sub";
 constexpr std::size_t kValueCapacity = 10;
 constexpr std::int64_t kRacyMarginNs = kRacyMarginSeconds * 1'000'000'000;
 
-std::string entry_key(int index) {
-  return std::string(kEntryKeyStem) + std::to_string(index);
-}
+std::string entry_key(int index) { return std::string(kEntryKeyStem) + std::to_string(index); }
 
 // The i of a key name that the lookup would form as "sub<i>" for some i in 1..count.
 std::optional<int> entry_index(std::string_view name, int count) {

@@ -35,12 +35,8 @@ std::optional<std::string> lookup_by_reading_every_value(std::string_view digits
 
 // Clocks that make every read of the map trustworthy, so that the table answers whenever
 // the file looks unchanged, or no read, so that the file is read for every lookup.
-std::int64_t far_future() {
-  return std::numeric_limits<std::int64_t>::max() / 2;
-}
-std::int64_t far_past() {
-  return 0;
-}
+std::int64_t far_future() { return std::numeric_limits<std::int64_t>::max() / 2; }
+std::int64_t far_past() { return 0; }
 
 // A file system whose clock stands still: every change gets the same times.
 constexpr std::int64_t kFrozenTime = 1'000'000'000'000'000'000;
@@ -49,9 +45,7 @@ std::optional<FileSnapshot> snapshot_with_frozen_times(const std::string& path) 
   if (snapshot) snapshot->modified_ns = snapshot->changed_ns = kFrozenTime;
   return snapshot;
 }
-std::int64_t second_after_frozen_time() {
-  return kFrozenTime + 1'000'000'000;
-}
+std::int64_t second_after_frozen_time() { return kFrozenTime + 1'000'000'000; }
 
 // A file system that keeps no times at all.
 std::optional<FileSnapshot> snapshot_without_times(const std::string& path) {
@@ -59,9 +53,7 @@ std::optional<FileSnapshot> snapshot_without_times(const std::string& path) {
   if (snapshot) snapshot->modified_ns = snapshot->changed_ns = 0;
   return snapshot;
 }
-std::int64_t hour_after_frozen_time() {
-  return kFrozenTime + 3'600'000'000'000;
-}
+std::int64_t hour_after_frozen_time() { return kFrozenTime + 3'600'000'000'000; }
 
 class SubroutineMapTest : public ::testing::Test {
  protected:
@@ -205,6 +197,9 @@ TEST_F(SubroutineMapTest, SeesAMapSavedAgainWithinTheSameSecondAndSize) {
 }
 
 TEST_F(SubroutineMapTest, AnswersFromTheTableWhileTheFileLooksUnchanged) {
+#ifdef _WIN32
+  GTEST_SKIP() << "without file snapshots on Windows every lookup reads the file";
+#endif
   // Frozen times that lie far back: an in-place change is invisible to the check, so the
   // lookup can only have come from the table. (Real file systems move the change time.)
   write_map(kTwoEntries);

@@ -17,12 +17,16 @@ class InputDrivenAnswers : public MissingParameterRequest {
   explicit InputDrivenAnswers(std::uint8_t seed) : seed_(seed) {}
   void request_missing_parameters(PartingParameters& p) override {
     switch (seed_++ % 4) {
-      case 0: p.abort_file = true; return;
-      case 1: p.abort_all = true; return;
+      case 0:
+        p.abort_file = true;
+        return;
+      case 1:
+        p.abort_all = true;
+        return;
       default:
-        for (double* value : {&p.material_diameter, &p.part_length, &p.parting_tool_width,
-                              &p.parting_speed, &p.parting_feed, &p.part_diameter,
-                              &p.tube_inner_diameter, &p.chamfer, &p.zero_point})
+        for (double* value :
+             {&p.material_diameter, &p.part_length, &p.parting_tool_width, &p.parting_speed,
+              &p.parting_feed, &p.part_diameter, &p.tube_inner_diameter, &p.chamfer, &p.zero_point})
           if (*value < 0) *value = seed_ * 1.5;
     }
   }

@@ -19,10 +19,14 @@ void check(bool condition, const char* what) {
 std::string encode(std::string_view bytes) {
   std::string text;
   for (unsigned char c : bytes) {
-    if (c == '(') text += "((";
-    else if (c == ')') text += "))";
-    else if (c < 32 || c >= 127) text += "(" + std::to_string(c) + ")";
-    else text += static_cast<char>(c);
+    if (c == '(')
+      text += "((";
+    else if (c == ')')
+      text += "))";
+    else if (c < 32 || c >= 127)
+      text += "(" + std::to_string(c) + ")";
+    else
+      text += static_cast<char>(c);
   }
   return text;
 }

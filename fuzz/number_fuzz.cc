@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t mantissa = std::min(formatted.find('e'), formatted.size());
     std::size_t pos = 0;
     double again = 0;
-    check(read_number(line, pos, again) && pos >= mantissa, "the written number does not read back");
+    check(read_number(line, pos, again) && pos >= mantissa,
+          "the written number does not read back");
   }
   return 0;
 }

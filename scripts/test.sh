@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole suite twice: an optimised build and a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up, builds and runs the whole suite: an optimised build and a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a few seconds each,
+# and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -20,4 +21,6 @@ for variant in release asan; do
 done
 # The fuzz targets run briefly; scripts/fuzz.sh 600 is the long run.
 scripts/fuzz.sh 10
-echo "All tests passed (release, sanitizer and fuzz builds)."
+# The Windows programs, cross-built and tested under Wine.
+scripts/test-windows.sh
+echo "All tests passed (release, sanitizer, fuzz and Windows builds)."

@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+#include "settings/native_path.h"
+
 namespace tx8conv {
 namespace fs = std::filesystem;
 
@@ -16,9 +18,7 @@ constexpr std::size_t kIntegerCapacity = 260;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -26,9 +26,7 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-char fold_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string fold_name(std::string_view name) {
   std::string folded(name);
@@ -58,11 +56,12 @@ bool is_storable_key(std::string_view key) {
 // The file a write replaces: a symbolic link is followed so that the link itself stays.
 fs::path write_target(const std::string& path) {
   std::error_code error;
-  if (fs::is_symlink(path, error)) {
-    fs::path resolved = fs::weakly_canonical(path, error);
+  const fs::path given = to_path(path);
+  if (fs::is_symlink(given, error)) {
+    fs::path resolved = fs::weakly_canonical(given, error);
     if (!error) return resolved;
   }
-  return fs::path(path);
+  return given;
 }
 
 // Creates a new, uniquely named file beside `target` and fills it with `bytes`. Returns its
@@ -71,13 +70,11 @@ std::optional<fs::path> write_temporary_beside(const fs::path& target, std::stri
   std::random_device entropy;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tx8conv-%08x%08x", entropy(), entropy());
-    // The leading dot keeps a stray temporary file out of ordinary listings.
-    std::string name = ".";
-    name += target.filename().string();
-    name += suffix;
-    const fs::path temporary = target.parent_path() / name;
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wbx");
+    // The leading dot keeps a stray temporary file out of ordinary listings; the name does
+    // not hold the file's own, so that a file name of any valid length can be written.
+    std::snprintf(suffix, sizeof suffix, ".tx8conv-%08x%08x.tmp", entropy(), entropy());
+    const fs::path temporary = target.parent_path() / to_path(suffix);
+    std::FILE* file = create_new_file(from_path(temporary));
     if (!file) {
       std::error_code error;
       if (fs::exists(temporary, error)) continue;
@@ -147,7 +144,7 @@ ProfileText parse_profile(std::string bytes) {
 }
 
 std::optional<std::string> read_profile_file(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = open_file(path, "rb");
   if (!file) return std::nullopt;
   std::string bytes;
   char buffer[1 << 14];
@@ -177,6 +174,8 @@ std::string profile_string(const ProfileText& text, std::string_view section, st
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
   }
+  // Callers get a terminated text, as from a character buffer: it ends at a zero byte.
+  value = value.substr(0, value.find('\0'));
   const std::size_t limit = capacity == 0 ? 0 : capacity - 1;
   return std::string(value.substr(0, limit));
 }
@@ -259,7 +258,7 @@ ProfileWriteStatus stage_profile_write(std::string_view section, std::string_vie
     return ProfileWriteStatus::kInvalidText;
 
   const fs::path target = write_target(path);
-  std::optional<std::string> old_bytes = read_profile_file(target.string());
+  std::optional<std::string> old_bytes = read_profile_file(from_path(target));
   std::error_code error;
   const fs::file_status old_status = fs::status(target, error);
   if (!old_bytes) {
@@ -268,23 +267,23 @@ ProfileWriteStatus stage_profile_write(std::string_view section, std::string_vie
   }
   const std::string new_bytes = profile_with_value(parse_profile(*old_bytes), section, key, value);
 
-  staged.target_path = target.string();
+  staged.target_path = from_path(target);
   staged.temporary_path.clear();
   if (new_bytes == *old_bytes) return ProfileWriteStatus::kWritten;
   const std::optional<fs::path> temporary = write_temporary_beside(target, new_bytes);
   if (!temporary) return ProfileWriteStatus::kWriteFailed;
   if (old_status.type() == fs::file_type::regular)
     fs::permissions(*temporary, old_status.permissions(), error);
-  staged.temporary_path = temporary->string();
+  staged.temporary_path = from_path(*temporary);
   return ProfileWriteStatus::kWritten;
 }
 
 ProfileWriteStatus commit_profile_write(const StagedProfileWrite& staged) {
   if (staged.temporary_path.empty()) return ProfileWriteStatus::kWritten;
   std::error_code error;
-  fs::rename(staged.temporary_path, staged.target_path, error);
+  fs::rename(to_path(staged.temporary_path), to_path(staged.target_path), error);
   if (!error) return ProfileWriteStatus::kWritten;
-  fs::remove(staged.temporary_path, error);
+  fs::remove(to_path(staged.temporary_path), error);
   return ProfileWriteStatus::kWriteFailed;
 }
 

@@ -31,7 +31,8 @@ class ProfileFileTest : public ::testing::Test {
 
   std::set<std::string> files_in_folder() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir_))
+      names.insert(entry.path().filename().string());
     return names;
   }
 
@@ -113,7 +114,10 @@ TEST(ProfileTextTest, FindsValuesAsWindowsUsersWriteThem) {
 }
 
 TEST(ProfileTextTest, CutsValuesAndDefaultsToCapacityLessOne) {
-  const ProfileText text = parse_profile("[TX8]\r\nsub1=123456789012\r\n");
+  using namespace std::string_literals;
+  const ProfileText text = parse_profile(
+      "[TX8]\r\nsub1=123456789012\r\nsub2=12\0"
+      "34\r\n"s);
   struct Case {
     std::string key;
     std::size_t capacity;
@@ -128,6 +132,7 @@ TEST(ProfileTextTest, CutsValuesAndDefaultsToCapacityLessOne) {
       {"sub1", 0, ""},
       {"missing", 3, "C:"},
       {"missing", 4, "C:\\"},
+      {"sub2", 260, "12"},  // a zero byte ends the text, as in a character buffer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + " with capacity " + std::to_string(c.capacity));
@@ -327,6 +332,9 @@ TEST_F(ProfileFileTest, RefusedWritesChangeNothing) {
 }
 
 TEST_F(ProfileFileTest, WriteFollowsLinksAndKeepsPermissions) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need extra rights on Windows";
+#endif
   const std::string file = path("real.ini");
   write_file(file, "[s]\nk=old\n");
   fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);

@@ -92,12 +92,8 @@ constexpr DialogLayout kMissingParameterDialog = {"Fehlende Parameter",     80, 
 
 }  // namespace
 
-const DialogLayout& main_dialog_layout() {
-  return kMainDialog;
-}
+const DialogLayout& main_dialog_layout() { return kMainDialog; }
 
-const DialogLayout& missing_parameter_layout() {
-  return kMissingParameterDialog;
-}
+const DialogLayout& missing_parameter_layout() { return kMissingParameterDialog; }
 
 }  // namespace tx8conv

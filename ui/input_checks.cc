@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/file_io.h"
+#include "settings/native_path.h"
 
 namespace tx8conv {
 namespace fs = std::filesystem;
@@ -18,20 +19,21 @@ bool is_valid_extension(std::string_view extension) {
 
 bool folder_exists(const std::string& folder) {
   std::error_code error;
-  return !folder.empty() && fs::is_directory(folder, error);
+  return !folder.empty() && fs::is_directory(to_path(folder), error);
 }
 
 bool create_folder(const std::string& folder) {
   std::error_code error;
   // create_directory also "succeeds" for a folder that exists; the caller asked because
   // there was none, so any existing entry of that name means failure.
-  return !folder.empty() && !fs::exists(fs::symlink_status(folder, error)) &&
-         fs::create_directory(folder, error) && !error;
+  const fs::path path = to_path(folder);
+  return !folder.empty() && !fs::exists(fs::symlink_status(path, error)) &&
+         fs::create_directory(path, error) && !error;
 }
 
 std::string startup_folder() {
   std::error_code error;
-  std::string folder = fs::current_path(error).string();
+  std::string folder = from_path(fs::current_path(error));
   if (!ends_with_separator(folder)) folder += kPathSeparator;
   return folder;
 }

@@ -14,19 +14,31 @@ namespace fs = std::filesystem;
 
 TEST(InputChecksTest, Masks) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"*.CNC", true},  {"", true},        {"P?RT.*", true}, {"a b.c", true}, {"C:*.CNC", false},
-      {"x\\y", false}, {"x/y", false},    {"\"", false},    {"<", false},    {">", false},
-      {"|", false},
+      {"*.CNC", true},    {"", true},      {"P?RT.*", true}, {"a b.c", true},
+      {"C:*.CNC", false}, {"x\\y", false}, {"x/y", false},   {"\"", false},
+      {"<", false},       {">", false},    {"|", false},
   };
   for (const auto& [mask, valid] : cases) EXPECT_EQ(is_valid_mask(mask), valid) << mask;
 }
 
 TEST(InputChecksTest, Extensions) {
   const std::pair<std::string_view, bool> cases[] = {
-      {"T8D", true},   {"A.B", true},   {"C", true},     {"a b", true},    {"CNCX", false},
-      {"", false},     {"C?", false},   {"*", false},    {"A:", false},    {"1234567", false},
-      {"/", false},    {"\\", false},   {"\"", false},   {"<>|", false},
-      {"\u00c4\u00d6\u00dc", true},   {"\u00c4\u00d6\u00dcX", false},
+      {"T8D", true},
+      {"A.B", true},
+      {"C", true},
+      {"a b", true},
+      {"CNCX", false},
+      {"", false},
+      {"C?", false},
+      {"*", false},
+      {"A:", false},
+      {"1234567", false},
+      {"/", false},
+      {"\\", false},
+      {"\"", false},
+      {"<>|", false},
+      {"\u00c4\u00d6\u00dc", true},
+      {"\u00c4\u00d6\u00dcX", false},
   };
   for (const auto& [extension, valid] : cases)
     EXPECT_EQ(is_valid_extension(extension), valid) << extension;
@@ -45,8 +57,8 @@ TEST(InputChecksTest, FoldersAreFoundAndCreatedOnlyWhereTheyCanBe) {
 
   EXPECT_TRUE(create_folder((dir / "new").string()));
   EXPECT_TRUE(folder_exists((dir / "new").string()));
-  EXPECT_FALSE(create_folder((dir / "new").string()));           // taken by a folder
-  EXPECT_FALSE(create_folder((dir / "file").string()));          // taken by a file
+  EXPECT_FALSE(create_folder((dir / "new").string()));            // taken by a folder
+  EXPECT_FALSE(create_folder((dir / "file").string()));           // taken by a file
   EXPECT_FALSE(create_folder((dir / "missing/child").string()));  // no parent
   EXPECT_FALSE(create_folder(""));
 }

@@ -66,9 +66,7 @@ void MainDialog::on_command(int id) {
   }
 }
 
-void MainDialog::on_help_request(int id) {
-  shell_.show_control_help(id);
-}
+void MainDialog::on_help_request(int id) { shell_.show_control_help(id); }
 
 void MainDialog::convert() {
   const std::string source = view_.control_text(kSourceFolderField, kFieldCapacity);

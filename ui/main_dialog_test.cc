@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_io.h"
 #include "engine/test_support.h"
+#include "settings/native_path.h"
 #include "settings/saved_options.h"
 #include "ui/input_checks.h"
 #include "ui/scripted_view.h"
@@ -88,7 +90,7 @@ TEST_F(MainDialogTest, OpeningFillsTheFieldsFromTheOptionsFileOrTheDefaults) {
     EXPECT_EQ(fresh.texts[kSuffixField], row.stored.suffix);
     EXPECT_EQ(fresh.checked[kRemoveM40M41Box], row.stored.remove_m40_m41);
     EXPECT_EQ(fresh.texts[kMapFileField], "Varsik.INI");
-    EXPECT_EQ(opened.startup_folder(), folder.path().string() + "/");
+    EXPECT_EQ(opened.startup_folder(), folder.path().string() + kPathSeparator);
     for (const auto& [id, enabled] : fresh.enabled) {
       const bool waits = id == kProgressLabel || id == kMapFileField || id == kEditMapFileButton ||
                          id == kMapFileLabel;
@@ -205,7 +207,7 @@ TEST_F(MainDialogTest, RunSavesConvertsAndCloses) {
 
   dialog.on_command(kOkButton);
 
-  const std::string input = "quelle/TEIL.CNC";
+  const std::string input = join_path("quelle", "TEIL.CNC");
   EXPECT_EQ(log_from("wait cursor"),
             (std::vector<std::string>{"wait cursor", "enable 125", "text 124 " + input, "refresh",
                                       "box " + std::string(kRunSucceededMessage), "restore cursor",
@@ -246,14 +248,14 @@ TEST_F(MainDialogTest, RunAsksAboutAnEntryThatCannotBeConvertedWhileShowingItsPa
   const UserMessage question{error_question("ORDNER.CNC"), "", MessageButtons::kYesNo,
                              MessageIcon::kNone};
   EXPECT_EQ(view.messages, std::vector<UserMessage>{question});
-  EXPECT_EQ(shown_path, "quelle/ORDNER.CNC");
+  EXPECT_EQ(shown_path, join_path("quelle", "ORDNER.CNC"));
   EXPECT_EQ(view.result, 1);
 }
 
 TEST_F(MainDialogTest, FolderTextTheOptionsFileCannotHoldStopsBeforeTheRun) {
   open();
   fs::create_directory("quelle");
-  fs::create_directory("ziel ł");
+  fs::create_directory(to_path("ziel ł"));
   fill("quelle", "ziel ł", "*.CNC", "CN1");
 
   dialog.on_command(kOkButton);
@@ -333,7 +335,7 @@ TEST_F(MainDialogTest, EditCommandOpensTheMapFileOfTheStartupFolder) {
 
   dialog.on_command(kEditMapFileButton);
 
-  const std::string folder = work.path().string() + "/";
+  const std::string folder = work.path().string() + kPathSeparator;
   ASSERT_EQ(shell.editor_calls.size(), 1u);
   EXPECT_EQ(shell.editor_calls[0].file_path, folder + "Varsik.INI");
   EXPECT_EQ(shell.editor_calls[0].working_folder, folder);

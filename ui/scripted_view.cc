@@ -86,8 +86,6 @@ void RecordingShell::open_in_editor(const std::string& file_path,
   editor_calls.push_back({file_path, working_folder});
 }
 
-void RecordingShell::show_control_help(int control_id) {
-  help_requests.push_back(control_id);
-}
+void RecordingShell::show_control_help(int control_id) { help_requests.push_back(control_id); }
 
 }  // namespace tx8conv

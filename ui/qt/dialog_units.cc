@@ -5,13 +5,9 @@
 
 namespace tx8conv {
 
-int DialogUnits::across(int units) const {
-  return qRound(units * base_width / 4.0);
-}
+int DialogUnits::across(int units) const { return qRound(units * base_width / 4.0); }
 
-int DialogUnits::down(int units) const {
-  return qRound(units * base_height / 8.0);
-}
+int DialogUnits::down(int units) const { return qRound(units * base_height / 8.0); }
 
 QRect DialogUnits::to_pixels(int x, int y, int width, int height) const {
   return QRect(across(x), down(y), across(width), down(height));

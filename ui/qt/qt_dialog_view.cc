@@ -25,9 +25,7 @@ QString first_characters(const QString& text, std::size_t count) {
 QtDialogView::QtDialogView(QDialog& dialog, MessageBoxFunction show_message)
     : dialog_(dialog), show_message_(std::move(show_message)) {}
 
-QWidget* QtDialogView::control(int id) const {
-  return find_control(dialog_, id);
-}
+QWidget* QtDialogView::control(int id) const { return find_control(dialog_, id); }
 
 std::string QtDialogView::control_text(int id, std::size_t capacity) {
   QWidget* widget = control(id);
@@ -72,13 +70,9 @@ bool QtDialogView::show_message_box(const UserMessage& message) {
   return show_message_(&dialog_, message);
 }
 
-void QtDialogView::show_wait_cursor() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+void QtDialogView::show_wait_cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-void QtDialogView::restore_cursor() {
-  QApplication::restoreOverrideCursor();
-}
+void QtDialogView::restore_cursor() { QApplication::restoreOverrideCursor(); }
 
 void QtDialogView::refresh() {
   // The run keeps the thread; let the window system show the new texts, but take no input.
@@ -89,8 +83,6 @@ void QtDialogView::set_title(std::string_view title) {
   dialog_.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
-void QtDialogView::close(int result) {
-  dialog_.done(result);
-}
+void QtDialogView::close(int result) { dialog_.done(result); }
 
 }  // namespace tx8conv

@@ -21,9 +21,7 @@ QtMainDialog::QtMainDialog(DialogServices services)
   find_control(*this, kOkButton)->setFocus();
 }
 
-void QtMainDialog::reject() {
-  logic_.on_command(kCancelButton);
-}
+void QtMainDialog::reject() { logic_.on_command(kCancelButton); }
 
 void QtMainDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_F1) {

@@ -17,9 +17,7 @@ QtMissingParameterDialog::QtMissingParameterDialog(PartingParameters& parting,
   find_control(*this, kOkButton)->setFocus();
 }
 
-void QtMissingParameterDialog::reject() {
-  logic_.on_command(kCancelButton);
-}
+void QtMissingParameterDialog::reject() { logic_.on_command(kCancelButton); }
 
 void QtMissingParameterDialog::keyPressEvent(QKeyEvent* event) {
   if (!handle_dialog_key(*event, focusWidget(), [this](int id) { logic_.on_command(id); })) {

@@ -1,0 +1,35 @@
+// Paths are UTF-8 text everywhere in the program, on every platform; they meet the file
+// system only through these functions.
+//
+// On Linux a path goes to the system as its bytes. On Windows the file system speaks
+// UTF-16, and MinGW's std::filesystem would read a narrow string in the C library's code
+// page but give names back in UTF-8, so a name with an umlaut would not survive the round
+// trip; these functions convert explicitly instead. A text that is not well-formed UTF-8
+// converts with U+FFFD in place of each bad sequence: it then names no file and fails to
+// open, where a conversion inside std::filesystem would throw.
+#ifndef TX8CONV_SETTINGS_NATIVE_PATH_H_
+#define TX8CONV_SETTINGS_NATIVE_PATH_H_
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tx8conv {
+
+// The file-system path named by the UTF-8 text `utf8`.
+std::filesystem::path to_path(std::string_view utf8);
+
+// `path` as UTF-8 text.
+std::string from_path(const std::filesystem::path& path);
+
+// Opens the file at `path` as std::fopen does with `mode` ("rb", "wb", ...), or returns null.
+std::FILE* open_file(const std::string& path, const char* mode);
+
+// Creates the file at `path` for binary writing only if nothing has that name yet. Returns
+// null when it exists (errno EEXIST) or cannot be created.
+std::FILE* create_new_file(const std::string& path);
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_SETTINGS_NATIVE_PATH_H_
