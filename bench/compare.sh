@@ -51,25 +51,8 @@ load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
 # --- Tools -----------------------------------------------------------------------------
 install_missing() {
-  local missing=() tool package
-  # A command and the Debian package that brings it.
-  for pair in hyperfine:hyperfine unix2dos:dos2unix /usr/bin/time:time python3:python3 \
-    cmake:cmake ninja:ninja-build c++:build-essential; do
-    tool=${pair%%:*}
-    package=${pair#*:}
-    command -v "$tool" >/dev/null 2>&1 || missing+=("$package")
-  done
-  for package in libcli11-dev libbenchmark-dev; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$package")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  local sudo=
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  echo "Installing: ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq </dev/null >/dev/null
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
+  scripts/install-packages.sh hyperfine dos2unix time python3 cmake ninja-build \
+    build-essential libcli11-dev libbenchmark-dev
 }
 
 # --- Build -----------------------------------------------------------------------------

@@ -81,12 +81,6 @@ Snapshot without_temporaries(Snapshot entries) {
   return entries;
 }
 
-// `entries` with only the regular files.
-Snapshot files_only(Snapshot entries) {
-  std::erase_if(entries, [](const auto& entry) { return !entry.second.starts_with("file:"); });
-  return entries;
-}
-
 bool contains(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
@@ -344,8 +338,8 @@ TEST_F(FaultInjectionTest, AnOptionsFileOfGarbageIsReported) {
            "IDD_KONVPRAEFIX=(300)\x01\xff\r\n" +
            garbage,
        2, "Die Zeichenfolge am Anfang der neuen Datei \"(300)"},
-      {"folders holding zero bytes", "[opt]\r\nIDD_KONVALT=src\0junk\r\nIDD_KONVNEU=out\0\r\n"s, 1,
-       std::string(describe(ConvertStatus::kInputOpenFailed))},
+      {"folders holding zero bytes", "[opt]\r\nIDD_KONVALT=src\0junk\r\nIDD_KONVNEU=out\0\r\n"s, 0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,9 +356,8 @@ TEST_F(FaultInjectionTest, AnOptionsFileOfGarbageIsReported) {
     if (c.status == 2) {
       EXPECT_EQ(snapshot(work()), before) << "a failed check writes nothing";
     } else {
-      // The target folder is checked and created under the name before its zero byte, so a
-      // folder may appear; a file may not.
-      EXPECT_EQ(files_only(snapshot(work())), files_only(before));
+      // A value ends at its zero byte, as in a character buffer: "src" is converted to "out".
+      EXPECT_TRUE(fs::is_regular_file(work() / "out" / "A.CN1"));
     }
   }
 }

@@ -8,21 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev)
-
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
-export DEBIAN_FRONTEND=noninteractive
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  $sudo apt-get update -qq </dev/null >/dev/null
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
-fi
+scripts/install-packages.sh cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev
 
 dir=build/windows
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

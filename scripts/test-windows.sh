@@ -11,21 +11,12 @@ root=$PWD
 
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; else sudo=; fi
 export DEBIAN_FRONTEND=noninteractive
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-install_missing() {
-  local missing=()
-  for p in "$@"; do installed "$p" || missing+=("$p"); done
-  [ ${#missing[@]} -eq 0 ] && return
-  echo "Installing: ${missing[*]}" >&2
-  $sudo apt-get update -qq </dev/null >/dev/null
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null
-}
 # Wine runs the 32-bit programs with its i386 half.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
   $sudo apt-get update -qq </dev/null >/dev/null
 fi
-install_missing wine wine64 wine32:i386 fonts-wine
+scripts/install-packages.sh wine wine64 wine32:i386 fonts-wine
 
 scripts/build-windows.sh
 
