@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/subroutine_map.h"
-#include "settings/profile.h"
 
 namespace tx8conv {
 namespace {
@@ -36,22 +35,9 @@ void reread_lookup(benchmark::State& state, const std::string& map_path,
   for (auto _ : state) benchmark::DoNotOptimize(map.find_replacement(digits));
 }
 
-std::optional<std::string> lookup_reading_every_value(const std::string& digits,
-                                                      const std::string& map_path) {
-  const int count = read_profile_int("Subroutines", "anz", 0, map_path);
-  for (int i = 1; i <= count; ++i) {
-    const std::string key = "sub" + std::to_string(i);
-    if (read_profile_string("TX8", key, "", 10, map_path) != digits) continue;
-    std::string replacement = read_profile_string("TX8D", key, "", 10, map_path);
-    if (replacement.empty()) return std::nullopt;
-    return replacement;
-  }
-  return std::nullopt;
-}
-
 void every_value_lookup(benchmark::State& state, const std::string& map_path,
                         const std::string& digits) {
-  for (auto _ : state) benchmark::DoNotOptimize(lookup_reading_every_value(digits, map_path));
+  for (auto _ : state) benchmark::DoNotOptimize(lookup_subroutine(digits, map_path));
 }
 
 std::string map_of_1000_entries() {

@@ -128,4 +128,16 @@ void SubroutineMap::refresh() {
   map_bytes_ = std::move(text.bytes);
 }
 
+std::optional<std::string> lookup_subroutine(std::string_view digits, const std::string& map_path) {
+  const int count = read_profile_int(kCountSection, kCountKey, 0, map_path);
+  for (int i = 1; i <= count; ++i) {
+    const std::string key = std::string(kEntryKeyStem) + std::to_string(i);
+    if (read_profile_string(kFromSection, key, "", kValueCapacity, map_path) != digits) continue;
+    std::string replacement = read_profile_string(kToSection, key, "", kValueCapacity, map_path);
+    if (replacement.empty()) return std::nullopt;
+    return replacement;
+  }
+  return std::nullopt;
+}
+
 }  // namespace tx8conv

@@ -72,6 +72,11 @@ struct FileStateSource {
   std::optional<FileSnapshot> (*take_snapshot)(const std::string& path) = take_file_snapshot;
 };
 
+// The replacement of `digits` found the plain way the map is defined: the file is read for
+// every value the lookup needs. SubroutineMap gives the same answers from a cached table;
+// this one is the measure it is tested and timed against.
+std::optional<std::string> lookup_subroutine(std::string_view digits, const std::string& map_path);
+
 // Looks subroutine numbers up in the map file at one path.
 class SubroutineMap final : public SubroutineLookup {
  public:

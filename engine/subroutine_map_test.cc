@@ -12,26 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/test_support.h"
-#include "settings/profile.h"
 
 namespace tx8conv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The lookup as the map file defines it, reading the file for every value.
-std::optional<std::string> lookup_by_reading_every_value(std::string_view digits,
-                                                         const std::string& map_path) {
-  const int count = read_profile_int("Subroutines", "anz", 0, map_path);
-  for (int i = 1; i <= count; ++i) {
-    const std::string key = "sub" + std::to_string(i);
-    if (read_profile_string("TX8", key, "", 10, map_path) != digits) continue;
-    std::string replacement = read_profile_string("TX8D", key, "", 10, map_path);
-    if (replacement.empty()) return std::nullopt;
-    return replacement;
-  }
-  return std::nullopt;
-}
 
 // Clocks that make every read of the map trustworthy, so that the table answers whenever
 // the file looks unchanged, or no read, so that the file is read for every lookup.
@@ -262,7 +247,7 @@ TEST_F(SubroutineMapTest, AgreesWithReadingTheFileOverRandomRewrites) {
         probes.push_back(digits);
       }
       for (const std::string& digits : probes)
-        ASSERT_EQ(map.find_replacement(digits), lookup_by_reading_every_value(digits, map_path_))
+        ASSERT_EQ(map.find_replacement(digits), lookup_subroutine(digits, map_path_))
             << "digits '" << digits << "'";
     }
   }
