@@ -141,15 +141,12 @@ TEST_F(QtMainDialogTest, EveryControlStandsWhereTheTemplatePutsItWithTheFirstSta
                (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
   for (const Row& row : rows) {
-    const QString name = row.id == -1 ? QString(row.name) : QString("control_%1").arg(row.id);
+    const QString name = row.id == -1 ? QString(row.name) : control_name(row.id);
     SCOPED_TRACE(name.toStdString());
     auto* widget = dialog->findChild<QWidget*>(name);
     ASSERT_NE(widget, nullptr);
     EXPECT_STREQ(widget->metaObject()->className(), row.kind);
-    QString text;
-    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    const QString text = shown_text(widget);
     if (row.text != nullptr) {
       EXPECT_EQ(text.toStdString(), row.text);
     } else {

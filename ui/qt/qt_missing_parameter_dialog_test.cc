@@ -98,15 +98,12 @@ TEST_F(QtMissingParameterDialogTest, EveryControlStandsWhereTheTemplatePutsIt) {
   EXPECT_FALSE(dialog->windowFlags() & Qt::WindowContextHelpButtonHint);
 
   for (const Row& row : rows) {
-    const QString name = row.id == -1 ? QString(row.name) : QString("control_%1").arg(row.id);
+    const QString name = row.id == -1 ? QString(row.name) : control_name(row.id);
     SCOPED_TRACE(name.toStdString());
     auto* widget = dialog->findChild<QWidget*>(name);
     ASSERT_NE(widget, nullptr);
     EXPECT_STREQ(widget->metaObject()->className(), row.kind);
-    QString text;
-    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) text = edit->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) text = button->text();
+    const QString text = shown_text(widget);
     EXPECT_EQ(text.toStdString(), row.text);
     const QRect box = widget->geometry();
     EXPECT_EQ(to_units(box.x(), base_width, 4), row.x);

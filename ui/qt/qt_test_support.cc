@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +53,13 @@ void type_into(QLineEdit& field, const QString& text) {
   field.selectAll();
   QTest::keyClick(&field, Qt::Key_Delete);
   QTest::keyClicks(&field, text);
+}
+
+QString shown_text(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  return {};
 }
 
 }  // namespace tx8conv

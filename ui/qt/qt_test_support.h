@@ -39,6 +39,9 @@ class ScriptedBoxes {
 // its event loop). A window that does not open within ten seconds fails the test.
 void when_modal_opens(std::function<void(QWidget* modal)> act);
 
+// The text a label, an edit field or a button shows; empty for any other widget.
+QString shown_text(QWidget* widget);
+
 // Replaces the text of `field` by typing `text`, as a user would.
 void type_into(QLineEdit& field, const QString& text);
 
