@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/run_state.h"
 
@@ -162,6 +168,29 @@ TEST(FormatGTest, FollowsPrintfG) {
       std::snprintf(buffer, sizeof buffer, "%g", c.value);
       EXPECT_EQ(format_g(c.value), buffer) << "differs from the C library's %g";
     }
+  }
+}
+
+TEST(FormatGTest, AgreesWithPrintfOnManyValues) {
+  // Decimals as programs write them, with up to six decimals and near the borders of the
+  // fixed range and of six digits, and doubles of every magnitude.
+  std::mt19937_64 random(3);
+  std::vector<double> values = {1e-4,     9.99999e-5, 0.000100001, 999999.4,  999999.5,
+                                999999.6, 123456.5,   0.1 + 0.2,   1.0 / 3.0, 2.0 / 3.0 * 1e5};
+  for (int i = 0; i < 20000; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(random() % 7));
+    values.push_back(static_cast<double>(random() % 100000000) / scale);
+    values.push_back(-static_cast<double>(random() % 10000) / scale - 180.0);
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (const double value : values) {
+    if (value == 0) continue;
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    ASSERT_EQ(format_g(value), buffer) << "value " << std::hexfloat << value;
   }
 }
 

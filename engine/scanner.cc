@@ -1,5 +1,7 @@
 #include "engine/scanner.h"
 
+#include <bit>
+
 #include "engine/byte_search.h"
 #include "engine/rules.h"
 
@@ -13,7 +15,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // digit follows. So the letter and the whole digit run after it decide the match, at most
 // one entry can match at a position, and the table can be indexed by letter and digits
 // instead of being compared entry by entry at every character.
-constexpr std::size_t kMaxWordDigits = 2;
 constexpr std::size_t kDigitSlots = 1 + 10 + 100;  // no digit, one digit, two digits
 
 // The slot of a digit run of `count` digits with the value `value`.
@@ -46,7 +47,7 @@ constexpr WordIndex make_word_index() {
 
 constexpr WordIndex kWordIndex = make_word_index();
 
-// The letters that begin a word, which find_command_word looks for.
+// The letters that begin a word, which find_command_word and word_letter_mask_64 look for.
 static_assert([] {
   std::array<bool, 256> letters{};
   for (char c : {'A', 'G', 'L', 'M'}) letters[static_cast<unsigned char>(c)] = true;
@@ -61,12 +62,17 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
   if (pos >= line.size()) return {};
   const int row = kWordIndex.letter_row[static_cast<unsigned char>(line[pos])];
   if (row < 0) return {};
-  std::size_t count = 0, value = 0;
-  for (std::size_t i = pos + 1; i < line.size() && is_digit(line[i]); ++i) {
-    if (++count > kMaxWordDigits) return {};
-    value = value * 10 + static_cast<std::size_t>(line[i] - '0');
-  }
-  return kWordIndex.matches[row][digit_slot(count, value)];
+  const auto& matches = kWordIndex.matches[static_cast<std::size_t>(row)];
+  // The value of the digit at `i`, or -1 when no digit stands there.
+  const auto digit = [line](std::size_t i) {
+    return i < line.size() && is_digit(line[i]) ? line[i] - '0' : -1;
+  };
+  const int first = digit(pos + 1);
+  if (first < 0) return matches[digit_slot(0, 0)];
+  const int second = digit(pos + 2);
+  if (second < 0) return matches[digit_slot(1, static_cast<std::size_t>(first))];
+  if (digit(pos + 3) >= 0) return {};  // more digits than any word has
+  return matches[digit_slot(2, static_cast<std::size_t>(first * 10 + second))];
 }
 
 namespace {
@@ -111,9 +117,21 @@ std::size_t find_command_word(std::string_view line, std::size_t pos) {
   return std::string_view::npos;
 }
 
-ScanStatus scan_line(std::string& line, LineContext& context) {
+std::uint64_t word_letter_mask_64(const char* bytes) {
+  return byte_mask_64<'A', 'G', 'L', 'M'>(bytes);
+}
+
+std::size_t first_marked_word(std::string_view line, std::uint64_t letters) {
+  for (; letters != 0; letters &= letters - 1) {
+    const auto pos = static_cast<std::size_t>(std::countr_zero(letters));
+    if (match_word(line, pos)) return pos;
+  }
+  return std::string_view::npos;
+}
+
+ScanStatus scan_line(std::string& line, LineContext& context, std::size_t from) {
   context.run.flags.line_has_angle = false;
-  std::size_t pos = 0;
+  std::size_t pos = from;
   while ((pos = find_command_word(line, pos)) != std::string::npos) {
     const std::size_t start = pos;
     const WordMatch match = *match_word(line, pos);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,14 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos);
 // The position of the first word at or after `pos`, or npos when there is none.
 std::size_t find_command_word(std::string_view line, std::size_t pos);
 
+// Bit i is set when byte i of the 64 bytes at `bytes` (all readable) is a letter that
+// begins a word: the candidates of find_command_word.
+std::uint64_t word_letter_mask_64(const char* bytes);
+
+// The position of the first word in `line` among the candidates marked in `letters` (bit i
+// for line[i]; a line of at most 64 bytes), or npos when none of them begins a word.
+std::size_t first_marked_word(std::string_view line, std::uint64_t letters);
+
 // The position after the parenthesised comment that starts at `pos` (the line's length
 // when it is not closed), or `pos` itself when no '(' stands there.
 inline std::size_t skip_comment(std::string_view line, std::size_t pos) {
@@ -131,8 +140,9 @@ enum class ScanStatus {
   kSpeedOutOfRange,  // a cut-off cycle's cutting speed does not fit 32 bits
 };
 
-// Converts one line in place, running the rule of every recognised word.
-ScanStatus scan_line(std::string& line, LineContext& context);
+// Converts one line in place, running the rule of every recognised word. The scan starts at
+// `from`: a caller that has already found the first word may start there.
+ScanStatus scan_line(std::string& line, LineContext& context, std::size_t from = 0);
 
 }  // namespace tx8conv
 
