@@ -397,13 +397,9 @@ ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOpti
 ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
                            std::string_view source_folder, const ConversionOptions& options,
                            RunState& run, FileStats& stats) {
-  if (!is_regular_file(input_path)) return ConvertStatus::kInputOpenFailed;
-  if (!output_path.empty() && is_same_file(input_path, output_path))
-    return ConvertStatus::kSameFile;
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> input(open_for_reading(input_path),
-                                                              &std::fclose);
-  if (!input) return ConvertStatus::kInputOpenFailed;
-  FileSource source(input.get());
+  InputFile input;
+  if (!input.open(input_path)) return ConvertStatus::kInputOpenFailed;
+  if (!output_path.empty() && input.is_same_file_as(output_path)) return ConvertStatus::kSameFile;
 
   NullSink dry_run;
   PendingOutput output;
@@ -411,7 +407,7 @@ ConvertStatus convert_file(const std::string& input_path, const std::string& out
   ByteSink& sink = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
 
   start_file(run, input_path, source_folder);
-  const ConvertStatus status = convert_stream(source, sink, options, run, stats);
+  const ConvertStatus status = convert_stream(input, sink, options, run, stats);
   // An abandoned file leaves nothing; a failed one leaves the output name untouched.
   if (status != ConvertStatus::kOk || run.parting.abort_file || output_path.empty()) return status;
   return output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;

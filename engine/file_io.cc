@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -50,18 +52,64 @@ bool is_regular_file(const std::string& path) {
   return fs::is_regular_file(to_path(path), error);
 }
 
-bool is_same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(to_path(a), to_path(b), error);
+#ifdef _WIN32
+
+InputFile::~InputFile() {
+  if (file_) std::fclose(file_);
 }
 
-std::FILE* open_for_reading(const std::string& path) { return open_file(path, "rb"); }
+bool InputFile::open(const std::string& path) {
+  if (!is_regular_file(path)) return false;
+  file_ = open_file(path, "rb");
+  path_ = path;
+  return file_ != nullptr;
+}
 
-long FileSource::read(char* buffer, std::size_t size) {
+bool InputFile::is_same_file_as(const std::string& path) const {
+  std::error_code error;
+  return fs::equivalent(to_path(path_), to_path(path), error);
+}
+
+long InputFile::read(char* buffer, std::size_t size) {
   const std::size_t count = std::fread(buffer, 1, size, file_);
   if (count == 0 && std::ferror(file_)) return -1;
   return static_cast<long>(count);
 }
+
+#else
+
+InputFile::~InputFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool InputFile::open(const std::string& path) {
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor_ < 0) return false;
+  struct stat status;
+  if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor_);
+    descriptor_ = -1;
+    return false;
+  }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  return true;
+}
+
+bool InputFile::is_same_file_as(const std::string& path) const {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
+long InputFile::read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = ::read(descriptor_, buffer, size);
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+#endif
 
 PendingOutput::~PendingOutput() { discard(); }
 
@@ -70,29 +118,58 @@ bool PendingOutput::open(const std::string& final_path) {
   failed_ = false;
   // A fresh name for every attempt; the dot keeps it out of ordinary listings. It does not
   // hold the output's name, so that an output name of any valid length can be written.
-  const fs::path target = to_path(final_path);
+  static const std::string temp_prefix = ".tx8conv-" + std::to_string(current_process_id()) + "-";
+  const fs::path folder = to_path(final_path).parent_path();
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-    const std::string name = ".tx8conv-" + std::to_string(current_process_id()) + "-" +
-                             std::to_string(stamp + attempt) + ".tmp";
-    temp_path_ = from_path(target.parent_path() / to_path(name));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temp_prefix + std::to_string(stamp + attempt) + ".tmp";
+    temp_path_ = from_path(folder / to_path(name));
+#ifdef _WIN32
     file_ = create_new_file(temp_path_);
-    if (!file_ && errno != EEXIST) break;
+    if (file_) return true;
+#else
+    descriptor_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor_ >= 0) return true;
+#endif
+    if (errno != EEXIST) break;
   }
-  if (!file_) temp_path_.clear();
-  return file_ != nullptr;
+  temp_path_.clear();
+  return false;
 }
 
 bool PendingOutput::write(std::string_view bytes) {
+#ifdef _WIN32
   if (failed_ || !file_) return false;
   if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+#else
+  if (failed_ || descriptor_ < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      failed_ = true;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+#endif
   return !failed_;
 }
 
-bool PendingOutput::commit() {
-  if (!file_) return false;
+bool PendingOutput::close_file() {
+#ifdef _WIN32
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+#else
+  const bool closed = ::close(descriptor_) == 0;
+  descriptor_ = -1;
+#endif
+  return closed;
+}
+
+bool PendingOutput::commit() {
+  if (temp_path_.empty()) return false;
+  const bool closed = close_file();
   std::error_code error;
   if (!failed_ && closed) fs::rename(to_path(temp_path_), to_path(final_path_), error);
   if (failed_ || !closed || error) {
@@ -104,10 +181,14 @@ bool PendingOutput::commit() {
 }
 
 void PendingOutput::discard() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (temp_path_.empty()) return;
+#ifdef _WIN32
+  if (file_) close_file();
+#else
+  if (descriptor_ >= 0) close_file();
+#endif
   std::error_code ignored;
-  if (!temp_path_.empty()) fs::remove(to_path(temp_path_), ignored);
+  fs::remove(to_path(temp_path_), ignored);
   temp_path_.clear();
 }
 

@@ -36,17 +36,31 @@ std::string join_path(std::string_view folder, std::string_view name);
 // True when `path` names a regular file (after following links).
 bool is_regular_file(const std::string& path);
 
-// True when both paths name the same existing file, whatever their spelling or links.
-bool is_same_file(const std::string& a, const std::string& b);
-
-// Reads a whole file opened for binary reading.
-class FileSource : public ByteSource {
+// A program file opened for reading. Only a regular file (links followed) opens: a folder,
+// a FIFO or a device never does, and opening never blocks.
+class InputFile : public ByteSource {
  public:
-  explicit FileSource(std::FILE* file) : file_(file) {}
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile() override;
+
+  // Opens the regular file at `path`. Returns false when it is missing, unreadable or not
+  // a regular file.
+  bool open(const std::string& path);
+  // True when `path` names this very file, whatever its spelling or links.
+  bool is_same_file_as(const std::string& path) const;
   long read(char* buffer, std::size_t size) override;
 
  private:
-  std::FILE* file_;
+#ifdef _WIN32
+  std::FILE* file_ = nullptr;
+  std::string path_;
+#else
+  int descriptor_ = -1;
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
+#endif
 };
 
 // A file being written under a temporary name beside its final path.
@@ -67,14 +81,18 @@ class PendingOutput : public ByteSink {
   void discard();
 
  private:
+  // Closes the temporary file. Returns false when that failed.
+  bool close_file();
+
+#ifdef _WIN32
   std::FILE* file_ = nullptr;
+#else
+  int descriptor_ = -1;
+#endif
   std::string temp_path_;
   std::string final_path_;
   bool failed_ = false;
 };
-
-// Opens `path` for binary reading, or returns null.
-std::FILE* open_for_reading(const std::string& path);
 
 }  // namespace tx8conv
 
