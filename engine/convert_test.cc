@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "engine/memory_stream.h"
 #include "engine/test_support.h"
@@ -179,6 +182,130 @@ TEST(ConvertStreamTest, ObserverSeesChangedLinesWithInputLineNumbers) {
   convert.options.observer = &observer;
   convert("N1 X1\r\nN2 G1 C1\r\nN3\nM40");
   EXPECT_EQ(observer.log.str(), "2:N2 G1 C1\n|N2 G1 D1\n;4:M40|;");
+}
+
+// Fills every asked value, so that every cut-off cycle is built.
+class FillingResponder : public MissingParameterRequest {
+ public:
+  void request_missing_parameters(PartingParameters& p) override {
+    p.material_diameter = p.part_length = p.parting_tool_width = p.parting_speed = p.parting_feed =
+        p.part_diameter = p.tube_inner_diameter = p.chamfer = 2.5;
+  }
+};
+
+// The conversion as plainly defined, without the conversion loop's shortcuts: the text
+// stream (carriage returns dropped, Ctrl-Z ends it) is cut into pieces of up to 259
+// characters that end at a line feed, every piece is scanned, and each line feed is
+// written as CR LF.
+std::string plain_conversion(std::string_view input, const ConversionOptions& options,
+                             RunState& run, LineObserver& observer) {
+  std::string text;
+  for (const char c : input) {
+    if (c == '\x1a') break;
+    if (c != '\r') text += c;
+  }
+  std::string written = options.prefix;
+  FileStats stats;
+  LineContext context{run, options.remove_m40_m41, options.subroutines, options.responder, &stats,
+                      1};
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t line_feed = text.find('\n', pos);
+    const std::size_t length = std::min(
+        line_feed == std::string::npos ? text.size() - pos : line_feed - pos + 1, kMaxPieceLength);
+    const std::string piece = text.substr(pos, length);
+    pos += length;
+    std::string line = piece;
+    run.flags.comment_out = false;
+    EXPECT_EQ(scan_line(line, context), ScanStatus::kHandled);
+    if (run.flags.comment_out) {
+      const bool ends_line = line.back() == '\n';
+      line = "(" + line.substr(0, line.size() - ends_line) + ")" + (ends_line ? "\n" : "");
+    }
+    if (!run.flags.line_has_angle) run.flags.angle_pending = false;
+    if (line != piece) observer.line_changed(context.line_number, piece, line);
+    written += line;
+    if (piece.back() == '\n') ++context.line_number;
+  }
+  written += options.suffix;
+  std::string crlf;
+  for (const char c : written) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
+  // Blocks of every rule, carriage returns inside and at the ends of lines, lines around
+  // 64 bytes (the loop's look-ahead) and 259 (a piece), and inputs longer than a read
+  // chunk, cut by reads of every size.
+  const std::vector<std::string> tokens = {"N10 ",
+                                           "G1 ",
+                                           "G01 ",
+                                           "G0 ",
+                                           "X12.5 ",
+                                           "Z-3 ",
+                                           "C2 ",
+                                           "A95 ",
+                                           "G1 A30",
+                                           "G9 ",
+                                           "G92 ",
+                                           "P12 ",
+                                           "M40 ",
+                                           "M41 ",
+                                           "M3 ",
+                                           "L1/20 ",
+                                           "L2/80 ",
+                                           "L3/3 ",
+                                           "L7/900 ",
+                                           "L8/0.1 ",
+                                           "L12/4 ",
+                                           "G59 Z100 ",
+                                           "G22 A8300 ",
+                                           "G22 A8001 ",
+                                           "G71 A5 ",
+                                           "G72 A77 ",
+                                           "G73 A ",
+                                           "(NOTE) ",
+                                           "(C A G1) ",
+                                           "A",
+                                           "G",
+                                           "1",
+                                           "\n",
+                                           "\r\n",
+                                           "\r\n",
+                                           "\n",
+                                           "\r",
+                                           std::string(40, 'X'),
+                                           std::string(58, 'Y'),
+                                           std::string(250, 'W')};
+  FixedSubroutines map = {{"5", "L5A"}, {"77", ""}};
+  FillingResponder responder;
+  std::mt19937 random(5);
+  for (int round = 0; round < 60; ++round) {
+    const std::size_t size = round % 20 == 0 ? 150000 : 1 + random() % 3000;
+    std::string input;
+    while (input.size() < size) input += tokens[random() % tokens.size()];
+    if (round % 7 == 3) input.insert(random() % input.size(), "\x1a");
+
+    ConversionOptions options;
+    options.subroutines = &map;
+    options.responder = &responder;
+    options.prefix = "%\n";
+    options.suffix = "M30\n";
+    RunState plain_run;
+    RecordingObserver plain_observer;
+    const std::string expected = plain_conversion(input, options, plain_run, plain_observer);
+    for (const std::size_t step : {std::size_t{1}, std::size_t{63}, std::size_t{64},
+                                   std::size_t{65}, std::size_t{5000}, std::size_t{1} << 20}) {
+      if (step == 1 && input.size() > 5000) continue;
+      SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << step);
+      Conversion convert;
+      RecordingObserver observer;
+      convert.options = options;
+      convert.options.observer = &observer;
+      ASSERT_EQ(convert(input, step), expected);
+      EXPECT_EQ(observer.log.str(), plain_observer.log.str());
+      EXPECT_EQ(convert.run.flags.angle_pending, plain_run.flags.angle_pending);
+    }
+  }
 }
 
 // Files on disk in a fresh folder.

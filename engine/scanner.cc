@@ -107,14 +107,23 @@ ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::
   }
 }
 
-}  // namespace
-
-std::size_t find_command_word(std::string_view line, std::size_t pos) {
+// The position of the first word at or after `pos`, with its match in `match`, or npos.
+std::size_t next_word(std::string_view line, std::size_t pos, WordMatch& match) {
   while ((pos = find_first_byte<'A', 'G', 'L', 'M'>(line, pos)) != std::string_view::npos) {
-    if (match_word(line, pos)) return pos;
+    if (const std::optional<WordMatch> found = match_word(line, pos)) {
+      match = *found;
+      return pos;
+    }
     ++pos;
   }
   return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t find_command_word(std::string_view line, std::size_t pos) {
+  WordMatch ignored{};
+  return next_word(line, pos, ignored);
 }
 
 std::uint64_t word_letter_mask_64(const char* bytes) {
@@ -132,9 +141,9 @@ std::size_t first_marked_word(std::string_view line, std::uint64_t letters) {
 ScanStatus scan_line(std::string& line, LineContext& context, std::size_t from) {
   context.run.flags.line_has_angle = false;
   std::size_t pos = from;
-  while ((pos = find_command_word(line, pos)) != std::string::npos) {
+  WordMatch match{};
+  while ((pos = next_word(line, pos, match)) != std::string::npos) {
     const std::size_t start = pos;
-    const WordMatch match = *match_word(line, pos);
     pos += match.length;
     const ScanStatus status = run_rule(match.code, line, pos, start, context);
     if (status != ScanStatus::kHandled) return status;
