@@ -30,6 +30,18 @@ constexpr std::uint64_t zero_bytes(std::uint64_t word) {
   return (word - kLowBits) & ~word & kHighBits;
 }
 
+// Marks the high bit of exactly the zero bytes of `word` (no carry crosses a byte).
+constexpr std::uint64_t exact_zero_bytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = ~kHighBits;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+
+inline std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
 }  // namespace byte_search_detail
 
 // The position of the first byte at or after `pos` that equals one of `kBytes`, or npos.
@@ -38,12 +50,22 @@ std::size_t find_first_byte(std::string_view text, std::size_t pos) {
   using namespace byte_search_detail;
   if constexpr (std::endian::native == std::endian::little) {
     while (pos + 8 <= text.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + pos, 8);
+      const std::uint64_t word = load_word(text.data() + pos);
       const std::uint64_t hits =
           (zero_bytes(word ^ (kLowBits * static_cast<unsigned char>(kBytes))) | ...);
       if (hits) return pos + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
       pos += 8;
+    }
+    // Fewer than eight bytes are left: test the last eight of the text, without those
+    // before `pos`, which may hold wanted bytes and so need the exact test.
+    if (pos < text.size() && text.size() >= 8) {
+      const std::size_t last = text.size() - 8;
+      const std::uint64_t word = load_word(text.data() + last);
+      const std::uint64_t hits =
+          (exact_zero_bytes(word ^ (kLowBits * static_cast<unsigned char>(kBytes))) | ...) &
+          (~std::uint64_t{0} << (8 * (pos - last)));
+      if (hits) return last + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+      return std::string_view::npos;
     }
   }
   for (; pos < text.size(); ++pos) {
