@@ -48,6 +48,24 @@ inline std::uint64_t load_word(const char* bytes) {
 template <char... kBytes>
 std::size_t find_first_byte(std::string_view text, std::size_t pos) {
   using namespace byte_search_detail;
+#if defined(__SSE2__)
+  if (text.size() >= 16) {
+    const auto hits_at = [text](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      return static_cast<unsigned>(
+          _mm_movemask_epi8((_mm_cmpeq_epi8(block, _mm_set1_epi8(kBytes)) | ...)));
+    };
+    for (; pos + 16 <= text.size(); pos += 16) {
+      if (const unsigned hits = hits_at(pos))
+        return pos + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+    if (pos >= text.size()) return std::string_view::npos;
+    // The last sixteen bytes of the text, without those before `pos`.
+    const std::size_t last = text.size() - 16;
+    const unsigned hits = hits_at(last) >> (pos - last);
+    return hits ? pos + static_cast<std::size_t>(std::countr_zero(hits)) : std::string_view::npos;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (pos + 8 <= text.size()) {
       const std::uint64_t word = load_word(text.data() + pos);

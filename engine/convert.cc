@@ -276,7 +276,7 @@ class StreamConversion {
     const bool ends_line = partial_.back() == '\n';
     const std::string_view body(partial_.data(), partial_.size() - ends_line);
     bool changed = false;
-    const ScanStatus scan = convert_piece(body, ends_line, find_command_word(body, 0), changed);
+    const ScanStatus scan = convert_piece(body, ends_line, find_word(body, 0), changed);
     if (scan != ScanStatus::kHandled) return scan;
     emit(body, ends_line, changed);
     partial_.clear();
@@ -284,12 +284,12 @@ class StreamConversion {
   }
 
   // Runs the scanner over the piece `body` (followed by a line feed when `ends_line`),
-  // whose first word is at `first_word` (npos: none), leaving the converted text in line_
-  // when `changed` is set.
-  ScanStatus convert_piece(std::string_view body, bool ends_line, std::size_t first_word,
-                           bool& changed) {
+  // whose first word is `first_word`, leaving the converted text in line_ when `changed`
+  // is set.
+  ScanStatus convert_piece(std::string_view body, bool ends_line,
+                           std::optional<FoundWord> first_word, bool& changed) {
     ConversionState& flags = context_.run.flags;
-    if (first_word == std::string_view::npos) {
+    if (!first_word) {
       // The scan would only clear the line's angle.
       flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
       changed = false;
@@ -299,7 +299,7 @@ class StreamConversion {
     line_.assign(body);
     if (ends_line) line_ += '\n';
     flags.comment_out = false;
-    const ScanStatus scan = scan_line(line_, context_, first_word);
+    const ScanStatus scan = scan_line_from(line_, context_, *first_word);
     if (scan != ScanStatus::kHandled) return scan;
     if (flags.comment_out) {
       wrap_in_parentheses(line_);

@@ -107,48 +107,45 @@ ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::
   }
 }
 
-// The position of the first word at or after `pos`, with its match in `match`, or npos.
-std::size_t next_word(std::string_view line, std::size_t pos, WordMatch& match) {
-  while ((pos = find_first_byte<'A', 'G', 'L', 'M'>(line, pos)) != std::string_view::npos) {
-    if (const std::optional<WordMatch> found = match_word(line, pos)) {
-      match = *found;
-      return pos;
-    }
-    ++pos;
-  }
-  return std::string_view::npos;
-}
-
 }  // namespace
 
-std::size_t find_command_word(std::string_view line, std::size_t pos) {
-  WordMatch ignored{};
-  return next_word(line, pos, ignored);
+std::optional<FoundWord> find_word(std::string_view line, std::size_t pos) {
+  while ((pos = find_first_byte<'A', 'G', 'L', 'M'>(line, pos)) != std::string_view::npos) {
+    if (const std::optional<WordMatch> match = match_word(line, pos)) return FoundWord{pos, *match};
+    ++pos;
+  }
+  return std::nullopt;
 }
 
 std::uint64_t word_letter_mask_64(const char* bytes) {
   return byte_mask_64<'A', 'G', 'L', 'M'>(bytes);
 }
 
-std::size_t first_marked_word(std::string_view line, std::uint64_t letters) {
+std::optional<FoundWord> first_marked_word(std::string_view line, std::uint64_t letters) {
   for (; letters != 0; letters &= letters - 1) {
     const auto pos = static_cast<std::size_t>(std::countr_zero(letters));
-    if (match_word(line, pos)) return pos;
+    if (const std::optional<WordMatch> match = match_word(line, pos)) return FoundWord{pos, *match};
   }
-  return std::string_view::npos;
+  return std::nullopt;
 }
 
-ScanStatus scan_line(std::string& line, LineContext& context, std::size_t from) {
+ScanStatus scan_line(std::string& line, LineContext& context) {
+  if (const std::optional<FoundWord> first = find_word(line, 0))
+    return scan_line_from(line, context, *first);
   context.run.flags.line_has_angle = false;
-  std::size_t pos = from;
-  WordMatch match{};
-  while ((pos = next_word(line, pos, match)) != std::string::npos) {
-    const std::size_t start = pos;
-    pos += match.length;
-    const ScanStatus status = run_rule(match.code, line, pos, start, context);
-    if (status != ScanStatus::kHandled) return status;
-  }
   return ScanStatus::kHandled;
+}
+
+ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord word) {
+  context.run.flags.line_has_angle = false;
+  for (;;) {
+    std::size_t pos = word.pos + word.match.length;
+    const ScanStatus status = run_rule(word.match.code, line, pos, word.pos, context);
+    if (status != ScanStatus::kHandled) return status;
+    const std::optional<FoundWord> next = find_word(line, pos);
+    if (!next) return ScanStatus::kHandled;
+    word = *next;
+  }
 }
 
 }  // namespace tx8conv

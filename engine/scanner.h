@@ -77,16 +77,22 @@ struct WordMatch {
 // The first table entry that matches at `pos`, or nullopt.
 std::optional<WordMatch> match_word(std::string_view line, std::size_t pos);
 
-// The position of the first word at or after `pos`, or npos when there is none.
-std::size_t find_command_word(std::string_view line, std::size_t pos);
+// A recognised word and where it begins.
+struct FoundWord {
+  std::size_t pos;
+  WordMatch match;
+};
+
+// The first word at or after `pos`, or nullopt when there is none.
+std::optional<FoundWord> find_word(std::string_view line, std::size_t pos);
 
 // Bit i is set when byte i of the 64 bytes at `bytes` (all readable) is a letter that
-// begins a word: the candidates of find_command_word.
+// begins a word: the candidates that find_word tries.
 std::uint64_t word_letter_mask_64(const char* bytes);
 
-// The position of the first word in `line` among the candidates marked in `letters` (bit i
-// for line[i]; a line of at most 64 bytes), or npos when none of them begins a word.
-std::size_t first_marked_word(std::string_view line, std::uint64_t letters);
+// The first word in `line` among the candidates marked in `letters` (bit i for line[i];
+// a line of at most 64 bytes), or nullopt when none of them begins a word.
+std::optional<FoundWord> first_marked_word(std::string_view line, std::uint64_t letters);
 
 // The position after the parenthesised comment that starts at `pos` (the line's length
 // when it is not closed), or `pos` itself when no '(' stands there.
@@ -140,9 +146,11 @@ enum class ScanStatus {
   kSpeedOutOfRange,  // a cut-off cycle's cutting speed does not fit 32 bits
 };
 
-// Converts one line in place, running the rule of every recognised word. The scan starts at
-// `from`: a caller that has already found the first word may start there.
-ScanStatus scan_line(std::string& line, LineContext& context, std::size_t from = 0);
+// Converts one line in place, running the rule of every recognised word.
+ScanStatus scan_line(std::string& line, LineContext& context);
+
+// scan_line for a line whose first word the caller has already found.
+ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
 
 }  // namespace tx8conv
 
