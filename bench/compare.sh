@@ -5,6 +5,9 @@
 #   big     one program of 100 MB with blocks of every kind
 #   folder  10,000 programs of 2 to 20 KB
 #   calls   100,000 subroutine calls, converted with a map of 1,000 entries and without one
+# Beside them runs the floor: the file work of tx8conv without the conversion
+# (bench/file_work_floor: the same reads, temporary files, renames and map checks), so the
+# table tells what the conversion itself costs.
 # Prints the medians, MB/s (10^6 bytes of input per second), the ratios to cp and unix2dos,
 # the peak resident memory of tx8conv, and whether each target holds.
 #
@@ -65,7 +68,7 @@ build_tools() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTX8CONV_BUILD_GUI=OFF \
       -DTX8CONV_BUILD_TESTS=OFF >/dev/null
   fi
-  cmake --build "$build" --target tx8conv generate_programs -j "$jobs" >/dev/null
+  cmake --build "$build" --target tx8conv generate_programs file_work_floor -j "$jobs" >/dev/null
 }
 
 # --- Timing ----------------------------------------------------------------------------
@@ -123,6 +126,13 @@ wait_for_settled_map() {
   [ "$age" -ge 5 ] || sleep $((5 - age))
 }
 
+# The floor command for the programs in $1: tx8conv checks the map once for every call.
+floor_command() {
+  local call_words
+  call_words=$(find "$1" -name '*.CNC' -exec grep -ohE 'G7[123]' {} + | wc -l)
+  printf '%q ' "$floor" -s "$1" -t "$out/t" --map "$map" --map-checks "$call_words"
+}
+
 # Times the commands "name=command" that follow the set name $1 and the number of runs
 # $2 with hyperfine; every run starts with an empty output folder.
 time_set() {
@@ -145,6 +155,7 @@ build_tools
 build_path=$(cd "$build" && pwd)
 tx8conv=$build_path/cli/tx8conv
 generator=$build_path/bench/generate_programs
+floor=$build_path/bench/file_work_floor
 
 rm -rf "$bench"
 mkdir -p "$bench"
@@ -181,10 +192,12 @@ expect_mapped_calls 0
 
 time_set big "$runs" \
   "tx8conv=$(tx8conv_command "$data/big" "$out/t" "$map")" \
+  "floor=$(floor_command "$data/big")" \
   "cp=cp $data/big/BIG.CNC $out/BIG.CN1" \
   "unix2dos=unix2dos -q -n $data/big/BIG.CNC $out/BIG.CN1"
 time_set folder "$runs" \
   "tx8conv=$(tx8conv_command "$data/folder" "$out/t" "$map")" \
+  "floor=$(floor_command "$data/folder")" \
   "cp=cp -r $data/folder $out/t" \
   "unix2dos=sh $u2d_folder $data/folder $out/t"
 time_set calls $((runs * 4)) \
@@ -236,9 +249,16 @@ def target(text, value, limit):
     print(f"{text}: {value:.2f} (target ≤ {limit}) {'holds' if value <= limit else 'misses'}")
 
 big_tx = medians[("big", "tx8conv")]
+def floor_share(name):
+    tx, floor, cp = (medians[(name, c)] for c in ("tx8conv", "floor", "cp"))
+    print(f"    the file work alone (floor) takes {floor / cp:.2f} × cp; "
+          f"the conversion adds {tx - floor:.3f} s")
+
 target("(a) big: tx8conv / cp", big_tx / medians[("big", "cp")], 6)
 target("(a) big: tx8conv / unix2dos", big_tx / medians[("big", "unix2dos")], 0.25)
+floor_share("big")
 target("(b) folder: tx8conv / cp -r", medians[("folder", "tx8conv")] / medians[("folder", "cp")], 2)
+floor_share("folder")
 target("(c) calls: mapped / unmapped",
        medians[("calls", "tx8conv")] / medians[("calls", "tx8conv-unmapped")], 1.3)
 print("    for comparison, mapped / empty map: "
