@@ -234,11 +234,14 @@ class StreamConversion {
     const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
     const std::string_view body = line.substr(0, line.size() - (crlf ? 2 : 1));
     bool changed = false;
-    const ScanStatus scan =
-        convert_piece(body, true, first_marked_word(body, word_letters), changed);
-    if (scan != ScanStatus::kHandled) {
-      flush_verbatim(line.data());
-      return scan;
+    if (const std::optional<FoundWord> first_word = first_marked_word(body, word_letters)) {
+      const ScanStatus scan = convert_piece(body, true, *first_word, changed);
+      if (scan != ScanStatus::kHandled) {
+        flush_verbatim(line.data());
+        return scan;
+      }
+    } else {
+      pass_piece_without_words(true);
     }
     // Unchanged and already ending in CR LF: the output is the input.
     if (!changed && crlf) return ScanStatus::kHandled;
@@ -276,30 +279,35 @@ class StreamConversion {
     const bool ends_line = partial_.back() == '\n';
     const std::string_view body(partial_.data(), partial_.size() - ends_line);
     bool changed = false;
-    const ScanStatus scan = convert_piece(body, ends_line, find_word(body, 0), changed);
-    if (scan != ScanStatus::kHandled) return scan;
+    if (const std::optional<FoundWord> first_word = find_word(body, 0)) {
+      const ScanStatus scan = convert_piece(body, ends_line, *first_word, changed);
+      if (scan != ScanStatus::kHandled) return scan;
+    } else {
+      pass_piece_without_words(ends_line);
+    }
     emit(body, ends_line, changed);
     partial_.clear();
     return ScanStatus::kHandled;
   }
 
+  // Takes note of a piece that holds no word and so stays as it is: the scan would only
+  // clear the line's angle.
+  void pass_piece_without_words(bool ends_line) {
+    ConversionState& flags = context_.run.flags;
+    flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
+    context_.line_number += ends_line;
+  }
+
   // Runs the scanner over the piece `body` (followed by a line feed when `ends_line`),
   // whose first word is `first_word`, leaving the converted text in line_ when `changed`
   // is set.
-  ScanStatus convert_piece(std::string_view body, bool ends_line,
-                           std::optional<FoundWord> first_word, bool& changed) {
+  ScanStatus convert_piece(std::string_view body, bool ends_line, FoundWord first_word,
+                           bool& changed) {
     ConversionState& flags = context_.run.flags;
-    if (!first_word) {
-      // The scan would only clear the line's angle.
-      flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
-      changed = false;
-      context_.line_number += ends_line;
-      return ScanStatus::kHandled;
-    }
     line_.assign(body);
     if (ends_line) line_ += '\n';
     flags.comment_out = false;
-    const ScanStatus scan = scan_line_from(line_, context_, *first_word);
+    const ScanStatus scan = scan_line_from(line_, context_, first_word);
     if (scan != ScanStatus::kHandled) return scan;
     if (flags.comment_out) {
       wrap_in_parentheses(line_);
