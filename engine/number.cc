@@ -1,6 +1,7 @@
 #include "engine/number.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/run_state.h"
 
@@ -11,6 +12,46 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char char_at(std::string_view text, std::size_t pos) {
   return pos < text.size() ? text[pos] : '\0';
+}
+
+// Writes `value` into `text` when it is a decimal of at most six significant digits and
+// at most six decimals that "%g" writes without an exponent (1e-4 to below 1e6), as the
+// values of programs are. Returns false, leaving `text` alone, for every other value.
+// This is "%g" exactly: when n / 10^d, divided in double (which rounds correctly), gives
+// the value back, the decimal lies within half a unit in the last place of the value, far
+// closer than half a step of the sixth digit, so rounding the value to six digits gives
+// that decimal.
+bool format_short_decimal(double value, std::string& text) {
+  constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  constexpr double kSixDigitLimit = 1e6;
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= 1e-4 && magnitude < kSixDigitLimit)) return false;
+  for (std::size_t decimals = 0; decimals < std::size(kPowersOfTen); ++decimals) {
+    const double scaled = std::round(magnitude * kPowersOfTen[decimals]);
+    if (scaled >= kSixDigitLimit) return false;  // more than six significant digits
+    if (scaled / kPowersOfTen[decimals] != magnitude) continue;
+    char digit_buffer[8];
+    const char* end =
+        std::to_chars(digit_buffer, digit_buffer + sizeof digit_buffer, static_cast<long>(scaled))
+            .ptr;
+    const std::string_view digits(digit_buffer, static_cast<std::size_t>(end - digit_buffer));
+    text.clear();
+    if (value < 0) text += '-';
+    if (digits.size() <= decimals) {
+      text += "0.";
+      text.append(decimals - digits.size(), '0');
+      text += digits;
+    } else {
+      const std::size_t whole = digits.size() - decimals;
+      text += digits.substr(0, whole);
+      if (decimals > 0) {
+        text += '.';
+        text += digits.substr(whole);
+      }
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,6 +119,7 @@ std::size_t read_digit_run(std::string_view text, std::size_t start, std::string
 
 std::string format_g(double value) {
   if (value == 0.0) return "0";  // also a negative zero
+  if (std::string text; format_short_decimal(value, text)) return text;
   // std::to_chars with a precision formats as printf does in the C locale, whatever the
   // process locale is.
   char buffer[64];
