@@ -314,7 +314,8 @@ class StreamConversion {
       flags.comment_out = false;
     }
     if (!flags.line_has_angle) flags.angle_pending = false;
-    changed = line_.size() != body.size() + ends_line || line_.compare(0, body.size(), body) != 0;
+    changed = line_.size() != body.size() + ends_line ||
+              std::string_view(line_).substr(0, body.size()) != body;
     if (changed) {
       ++context_.stats->lines_changed;
       if (options_.observer) {
