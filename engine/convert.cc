@@ -241,7 +241,7 @@ class StreamConversion {
         return scan;
       }
     } else {
-      pass_piece_without_words(true);
+      pass_unchanged_piece(true);
     }
     // Unchanged and already ending in CR LF: the output is the input.
     if (!changed && crlf) return ScanStatus::kHandled;
@@ -283,16 +283,16 @@ class StreamConversion {
       const ScanStatus scan = convert_piece(body, ends_line, *first_word, changed);
       if (scan != ScanStatus::kHandled) return scan;
     } else {
-      pass_piece_without_words(ends_line);
+      pass_unchanged_piece(ends_line);
     }
     emit(body, ends_line, changed);
     partial_.clear();
     return ScanStatus::kHandled;
   }
 
-  // Takes note of a piece that holds no word and so stays as it is: the scan would only
-  // clear the line's angle.
-  void pass_piece_without_words(bool ends_line) {
+  // Takes note of a piece that the scan leaves as it is (one without words, say), where
+  // it would only clear the line's angle.
+  void pass_unchanged_piece(bool ends_line) {
     ConversionState& flags = context_.run.flags;
     flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
     context_.line_number += ends_line;
@@ -303,6 +303,11 @@ class StreamConversion {
   // is set.
   ScanStatus convert_piece(std::string_view body, bool ends_line, FoundWord first_word,
                            bool& changed) {
+    changed = false;
+    if (scan_changes_nothing(body, context_, first_word)) {
+      pass_unchanged_piece(ends_line);
+      return ScanStatus::kHandled;
+    }
     ConversionState& flags = context_.run.flags;
     line_.assign(body);
     if (ends_line) line_ += '\n';

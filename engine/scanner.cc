@@ -129,6 +129,29 @@ std::optional<FoundWord> first_marked_word(std::string_view line, std::uint64_t 
   return std::nullopt;
 }
 
+bool scan_changes_nothing(std::string_view line, const LineContext& context, FoundWord word) {
+  for (;;) {
+    const std::size_t after = word.pos + word.match.length;
+    switch (word.match.code) {
+      case CommandCode::kG1:
+      case CommandCode::kG9:
+      case CommandCode::kA:
+        return linear_move_rule_is_idle(line, after);  // the rule takes the rest of the line
+      case CommandCode::kG92:
+        return p_to_s_rule_is_idle(line, after);  // likewise
+      case CommandCode::kM40:
+      case CommandCode::kM41:
+        if (context.remove_m40_m41) return false;
+        break;  // the word stays, and the scan goes on after it
+      default:
+        return false;
+    }
+    const std::optional<FoundWord> next = find_word(line, after);
+    if (!next) return true;
+    word = *next;
+  }
+}
+
 ScanStatus scan_line(std::string& line, LineContext& context) {
   if (const std::optional<FoundWord> first = find_word(line, 0))
     return scan_line_from(line, context, *first);

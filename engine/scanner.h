@@ -152,6 +152,11 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 // scan_line for a line whose first word the caller has already found.
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
 
+// True when scan_line_from would leave `line` as it is and change no state but clear the
+// line's angle: every word's rule finds nothing to do there. The answer may be false for
+// such a line too (the rules that always act are not looked into), never true otherwise.
+bool scan_changes_nothing(std::string_view line, const LineContext& context, FoundWord first);
+
 }  // namespace tx8conv
 
 #endif  // TX8CONV_ENGINE_SCANNER_H_

@@ -126,5 +126,48 @@ TEST(ScanLineTest, WordsInsideCommentsAreRecognised) {
   EXPECT_EQ(run.parting.material_diameter, kMissing);
 }
 
+TEST(ScanChangesNothingTest, Table) {
+  struct Case {
+    std::string_view line;
+    bool remove_m40_m41;
+    bool changes_nothing;
+  };
+  const Case cases[] = {
+      {"N10 G1 X20 Z-5 F0.1", true, true},
+      {"N10 G01 X20 D5", true, true},
+      {"N10 G1 X20 C5", true, false},
+      {"N10 G1 X20 A30", true, false},
+      {"N10 G1 X20 (NUT)", true, false},  // a comment is looked into by the scan
+      {"A-30", true, true},               // the angle rule looks at what follows the word
+      {"N10 G92 S100", true, true},
+      {"N10 G92 P100", true, false},
+      {"N10 M40 G1 X5", false, true},
+      {"N10 M40 G1 X5", true, false},
+      {"N10 M41 G92 P1", false, false},
+      {"N10 M41 S200", false, true},
+      {"N10 L1/50", true, false},
+      {"N10 G59 Z5", true, false},
+      {"N10 G71 A5", true, false},
+      {"N10 G22 A8300", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.line << "', remove " << c.remove_m40_m41);
+    RunState run;
+    run.flags.angle_pending = true;
+    LineContext context{run, c.remove_m40_m41};
+    const std::optional<FoundWord> first = find_word(c.line, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(scan_changes_nothing(c.line, context, *first), c.changes_nothing);
+    if (!c.changes_nothing) continue;
+    // What it promises: the scan leaves the line and the state as they were.
+    std::string line(c.line);
+    EXPECT_EQ(scan_line_from(line, context, *first), ScanStatus::kHandled);
+    EXPECT_EQ(line, c.line);
+    EXPECT_FALSE(run.flags.line_has_angle);
+    EXPECT_FALSE(run.flags.comment_out);
+    EXPECT_TRUE(run.flags.angle_pending);
+  }
+}
+
 }  // namespace
 }  // namespace tx8conv
