@@ -18,22 +18,10 @@ bool has_coordinate(const std::string& line) {
   return line.find_first_of("XxZzUuWw") != std::string::npos;
 }
 
-// Where the linear move rule acts next, at or after `pos`: a comment, a C or an A; npos
-// when none follows.
-std::size_t next_linear_move_stop(std::string_view line, std::size_t pos) {
-  return find_first_byte<'(', 'C', 'A'>(line, pos);
-}
-
-// Where the P to S rule acts next, at or after `pos`: a comment or a P; npos when none
-// follows.
-std::size_t next_p_to_s_stop(std::string_view line, std::size_t pos) {
-  return find_first_byte<'(', 'P'>(line, pos);
-}
-
 }  // namespace
 
 void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags) {
-  while ((pos = next_linear_move_stop(line, pos)) != std::string::npos) {
+  while (advance_to_any_of<'(', 'C', 'A'>(line, pos)) {
     pos = skip_comment(line, pos);
     if (char_at(line, pos) == 'C') line[pos] = 'D';
     if (char_at(line, pos) == 'A') {
@@ -54,24 +42,22 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
     }
     ++pos;
   }
-  pos = line.size();
 }
 
 bool linear_move_rule_is_idle(std::string_view line, std::size_t pos) {
-  return next_linear_move_stop(line, pos) == std::string_view::npos;
+  return find_first_byte<'(', 'C', 'A'>(line, pos) == std::string_view::npos;  // the rule's stops
 }
 
 void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
-  while ((pos = next_p_to_s_stop(line, pos)) != std::string::npos) {
+  while (advance_to_any_of<'(', 'P'>(line, pos)) {
     pos = skip_comment(line, pos);
     if (char_at(line, pos) == 'P') line[pos] = 'S';
     ++pos;
   }
-  pos = line.size();
 }
 
 bool p_to_s_rule_is_idle(std::string_view line, std::size_t pos) {
-  return next_p_to_s_stop(line, pos) == std::string_view::npos;
+  return find_first_byte<'(', 'P'>(line, pos) == std::string_view::npos;  // the rule's stops
 }
 
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove) {
