@@ -205,7 +205,10 @@ TEST_F(FaultInjectionTest, AWriteThatFailsNeverLeavesAnIncompleteOutput) {
     if (c.killed) {
       EXPECT_EQ(o.signal, SIGXFSZ);
       // A killed process cannot clean up: its temporary file may stay, never a final name.
-      EXPECT_EQ(without_temporaries(outputs), expected);
+      // A.CN1 may die with it too, when it was converted ahead and not yet given its name.
+      const Snapshot present = without_temporaries(outputs);
+      if (!present.contains("A.CN1")) expected.erase("A.CN1");
+      EXPECT_EQ(present, expected);
     } else {
       EXPECT_EQ(o.status, 1);
       EXPECT_EQ(o.err, failure_line("src/B.CNC", ConvertStatus::kWriteFailed));
@@ -419,6 +422,7 @@ TEST(VanishingInputTest, AnInputGoneAfterTheListingFailsAloneAndTheRunGoesOn) {
     run.file_mask = "*.CNC";
     run.target_folder = folder / "out";
     run.new_extension = "CN1";
+    run.worker_threads = 0;  // B must vanish before it is read, not after a worker read it
 
     const BatchSummary summary = run_batch(run, front_end);
 

@@ -1,7 +1,10 @@
 #include "engine/batch.h"
 
 #include <filesystem>
+#include <memory>
+#include <thread>
 
+#include "engine/ahead_conversion.h"
 #include "engine/file_io.h"
 #include "engine/folder_search.h"
 #include "engine/subroutine_map.h"
@@ -34,6 +37,21 @@ FileOutcome::Result result_of(ConvertStatus status, const PartingParameters& par
   if (parting.abort_all) return FileOutcome::Result::kRunEnded;
   if (parting.abort_file) return FileOutcome::Result::kAbandoned;
   return FileOutcome::Result::kConverted;
+}
+
+// The workers that convert ahead for this run, or null when it has none: with one
+// processor, for a single file, when a dry run shows its changes (they must come in order)
+// or when an output could replace something that a later file reads.
+std::unique_ptr<AheadConversions> start_ahead_conversions(const ConversionRun& run,
+                                                          const std::vector<FileJob>& jobs) {
+  const std::size_t threads = run.worker_threads >= 0 ? static_cast<std::size_t>(run.worker_threads)
+                                                      : std::thread::hardware_concurrency();
+  if (threads == 0 || (run.worker_threads < 0 && threads == 1) || jobs.size() < 2 || run.observer ||
+      !can_convert_ahead(run.source_folder, run.target_folder, run.map_file_path))
+    return nullptr;
+  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41,
+                         run.map_file_path};
+  return std::make_unique<AheadConversions>(jobs, std::move(settings), threads);
 }
 
 }  // namespace
@@ -69,6 +87,15 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     return summary;
   }
 
+  std::vector<FileJob> jobs;
+  for (const std::string& name : *entries) {
+    jobs.push_back({join_path(run.source_folder, name),
+                    run.dry_run
+                        ? std::string()
+                        : join_path(run.target_folder, output_name(name, run.new_extension))});
+  }
+  const std::unique_ptr<AheadConversions> ahead = start_ahead_conversions(run, jobs);
+
   SubroutineMap subroutines(run.map_file_path);
   ConversionOptions options{run.prefix,   run.suffix, run.remove_m40_m41,
                             &subroutines, &front_end, run.observer};
@@ -76,13 +103,24 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
   for (std::size_t i = 0; i < entries->size(); ++i) {
     FileOutcome outcome;
     outcome.name = (*entries)[i];
-    outcome.input_path = join_path(run.source_folder, outcome.name);
+    outcome.input_path = jobs[i].input_path;
     outcome.output_path =
         join_path(run.target_folder, output_name(outcome.name, run.new_extension));
     front_end.show_progress(outcome.input_path, i + 1, entries->size());
 
-    outcome.status = convert_file(outcome.input_path, run.dry_run ? "" : outcome.output_path,
-                                  run.source_folder, options, state, outcome.stats);
+    // A file converted ahead counts only when the run's state at its start is the one the
+    // worker assumed; else it is converted here, as if there were no workers.
+    std::unique_ptr<AheadResult> early = ahead ? ahead->take(i) : nullptr;
+    if (early && early->usable && !state.flags.angle_pending) {
+      outcome.status =
+          run.dry_run || early->output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
+      outcome.stats = std::move(early->stats);
+      state = std::move(early->state_after);
+    } else {
+      early.reset();
+      outcome.status = convert_file(outcome.input_path, jobs[i].output_path, run.source_folder,
+                                    options, state, outcome.stats);
+    }
     outcome.result = result_of(outcome.status, state.parting);
     opened = outcome.status == ConvertStatus::kOk;
     if (outcome.result == FileOutcome::Result::kAbandoned && !run.dry_run) {

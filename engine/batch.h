@@ -36,6 +36,9 @@ struct ConversionRun {
   bool remove_m40_m41 = true;
   bool dry_run = false;              // convert without writing or deleting anything
   LineObserver* observer = nullptr;  // sees every changed line (null: none)
+  // Threads that convert the next files while the run takes one after the other (see
+  // ahead_conversion.h): -1 one per processor when there are several, 0 none.
+  int worker_threads = -1;
 };
 
 // How one entry of the run ended.

@@ -43,9 +43,12 @@ class RecordingFrontEnd : public RunFrontEnd {
   ScriptedResponder responder;
 };
 
-class BatchTest : public testing::Test {
+// Every case runs with the files converted one after the other and with workers that
+// convert ahead; the results must be the same.
+class BatchTest : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
+    run_.worker_threads = GetParam();
     fs::create_directories(dir_ / "src");
     fs::create_directories(dir_ / "dst");
     run_.source_folder = (dir_ / "src").string();
@@ -77,7 +80,7 @@ class BatchTest : public testing::Test {
   RecordingFrontEnd front_end_;
 };
 
-TEST_F(BatchTest, ConvertsEveryMatchingFileAndReportsSuccessOnce) {
+TEST_P(BatchTest, ConvertsEveryMatchingFileAndReportsSuccessOnce) {
   write("src/B.CNC", "N10 G1 C1\r\n");
   write("src/A.CNC", "N10 G92 P100\r\n");
   write("src/C.cnc", "N10 M40\r\n");
@@ -96,14 +99,14 @@ TEST_F(BatchTest, ConvertsEveryMatchingFileAndReportsSuccessOnce) {
   EXPECT_FALSE(summary.ended_early);
 }
 
-TEST_F(BatchTest, NoMatchingFile) {
+TEST_P(BatchTest, NoMatchingFile) {
   write("src/A.TXT", "x");
   const BatchSummary summary = run_batch(run_, front_end_);
   EXPECT_EQ(front_end_.events, (std::vector<std::string>{"ok: " + std::string(kNoFilesMessage)}));
   EXPECT_EQ(summary.matched, 0u);
 }
 
-TEST_F(BatchTest, NoToTheErrorQuestionForTheLastFileEndsWithoutClosingMessage) {
+TEST_P(BatchTest, NoToTheErrorQuestionForTheLastFileEndsWithoutClosingMessage) {
   write("src/A.CNC", "N10\r\n");
   fs::create_directory(dir_ / "src" / "B.CNC");  // a folder cannot be converted
   front_end_.yes_no_answers = {false};
@@ -118,7 +121,7 @@ TEST_F(BatchTest, NoToTheErrorQuestionForTheLastFileEndsWithoutClosingMessage) {
   EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1"}));
 }
 
-TEST_F(BatchTest, YesToTheErrorQuestionEndsTheRun) {
+TEST_P(BatchTest, YesToTheErrorQuestionEndsTheRun) {
   fs::create_directory(dir_ / "src" / "A.CNC");
   write("src/B.CNC", "N10\r\n");
   front_end_.yes_no_answers = {true};
@@ -128,7 +131,7 @@ TEST_F(BatchTest, YesToTheErrorQuestionEndsTheRun) {
   EXPECT_TRUE(names("dst").empty());
 }
 
-TEST_F(BatchTest, AbandoningTheSecondOfThreeDeletesOnlyItsOutput) {
+TEST_P(BatchTest, AbandoningTheSecondOfThreeDeletesOnlyItsOutput) {
   write("src/A.CNC", "N10\r\n");
   write("src/B.CNC", "N10\r\nG22 A8300\r\n");
   write("src/C.CNC", "N10\r\n");
@@ -141,7 +144,7 @@ TEST_F(BatchTest, AbandoningTheSecondOfThreeDeletesOnlyItsOutput) {
   EXPECT_EQ(summary.converted, 2u);
 }
 
-TEST_F(BatchTest, EndingTheRunKeepsTheOutputAsFarAsWritten) {
+TEST_P(BatchTest, EndingTheRunKeepsTheOutputAsFarAsWritten) {
   write("src/A.CNC", "N10\r\nG22 A8001\r\nN30\r\n");
   write("src/B.CNC", "N10\r\n");
   run_.suffix = "M30\n";
@@ -153,7 +156,7 @@ TEST_F(BatchTest, EndingTheRunKeepsTheOutputAsFarAsWritten) {
   EXPECT_TRUE(summary.ended_early);
 }
 
-TEST_F(BatchTest, TrailingSeparatorGivesTheSamePaths) {
+TEST_P(BatchTest, TrailingSeparatorGivesTheSamePaths) {
   write("src/A.CNC", "N10\r\n");
   run_.source_folder += kPathSeparator;
   run_.target_folder += kPathSeparator;
@@ -162,14 +165,14 @@ TEST_F(BatchTest, TrailingSeparatorGivesTheSamePaths) {
   EXPECT_EQ(front_end_.outcomes[0].output_path, (dir_ / "dst" / "A.CN1").string());
 }
 
-TEST_F(BatchTest, AnglePendingCarriesIntoTheNextFile) {
+TEST_P(BatchTest, AnglePendingCarriesIntoTheNextFile) {
   write("src/A.CNC", "N10 G1 A30\r\n");
   write("src/B.CNC", "N10 G1 X1 A30\r\n");
   run_batch(run_, front_end_);
   EXPECT_EQ(read("dst/B.CN1"), "N10 G1 X1 A-150\r\n");
 }
 
-TEST_F(BatchTest, OutputsInTheSourceFolderAreNotFoundAgainNorWrittenOverInputs) {
+TEST_P(BatchTest, OutputsInTheSourceFolderAreNotFoundAgainNorWrittenOverInputs) {
   write("src/A.CNC", "N10 G1 C1\r\n");
   write("src/B.X", "N10 G1 C1\r\n");
   run_.target_folder = run_.source_folder;
@@ -184,7 +187,7 @@ TEST_F(BatchTest, OutputsInTheSourceFolderAreNotFoundAgainNorWrittenOverInputs) 
   EXPECT_EQ(names("src"), (std::vector<std::string>{"A.CNC", "B.CNC", "B.X"}));
 }
 
-TEST_F(BatchTest, DryRunWritesAndDeletesNothing) {
+TEST_P(BatchTest, DryRunWritesAndDeletesNothing) {
   write("src/A.CNC", "N10 G1 C1\r\n");
   write("src/B.CNC", "G22 A8300\r\n");
   write("dst/B.CN1", "earlier\r\n");
@@ -194,6 +197,76 @@ TEST_F(BatchTest, DryRunWritesAndDeletesNothing) {
   EXPECT_EQ(summary.lines_changed, 1);
   EXPECT_EQ(names("dst"), (std::vector<std::string>{"B.CN1"}));
 }
+
+TEST_P(BatchTest, AnOutputThatReplacesTheMapChangesTheLaterFilesCalls) {
+  run_.map_file_path = (dir_ / "dst" / "M.CN1").string();
+  write("dst/M.CN1", "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=5\r\n[TX8D]\r\nsub1=6\r\n");
+  write("src/A.CNC", "N10 G71 A5\r\n");
+  write("src/Z.CNC", "N10 G71 A5\r\n");
+  write("src/M.CNC", "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=5\r\n[TX8D]\r\nsub1=7\r\n");
+  run_batch(run_, front_end_);
+  EXPECT_EQ(read("dst/A.CN1"), "N10 G71 A6\r\n");
+  EXPECT_EQ(read("dst/Z.CN1"), "N10 G71 A7\r\n");
+}
+
+TEST_P(BatchTest, TheLaterOfTwoFilesWithOneOutputNameWins) {
+  write("src/A.CN", "N10 G1 C1\r\n");
+  write("src/A.CNC", "N10 G92 P2\r\n");
+  run_.file_mask = "A.*";
+  run_batch(run_, front_end_);
+  EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1"}));
+  EXPECT_EQ(read("dst/A.CN1"), "N10 G92 S2\r\n");
+}
+
+TEST_P(BatchTest, ManyFilesWithQuestionsAndArmedAnglesBetweenThem) {
+  // Every third file asks for values (and every other of them is abandoned there), and
+  // every fifth leaves an angle armed at its end, so files converted ahead are taken,
+  // converted again and asked about in turn.
+  std::string expected_questions;
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "P%02d.CNC", i);
+    std::string text = "N10 G1 X1 A30\r\nN20 G1 C2\r\n";
+    if (i % 3 == 0) text += "N30 G22 A8300\r\n";
+    if (i % 5 == 0) text += "N40 G1 A10\r\n";
+    write(std::string("src/") + name, text);
+    if (i % 3 == 0)
+      front_end_.responder.add(i % 2 ? abandon_file() : [](PartingParameters& p) {
+        p.material_diameter = p.part_length = p.parting_tool_width = 10;
+        p.parting_speed = p.parting_feed = 1;
+        p.zero_point = 0;
+      });
+  }
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(front_end_.responder.asked.size(), 14u);
+  EXPECT_EQ(summary.abandoned, 7u);
+  EXPECT_EQ(summary.converted, 33u);
+  for (int i = 0; i < 40; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "dst/P%02d.CN1", i);
+    if (i % 3 == 0 && i % 2) {
+      EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+      continue;
+    }
+    // The file after one that armed an angle turns its first angle.
+    const bool armed = i > 0 && (i - 1) % 5 == 0 && !((i - 1) % 3 == 0 && (i - 1) % 2);
+    const std::string first = armed ? "N10 G1 X1 A-150\r\n" : "N10 G1 X1 A30\r\n";
+    EXPECT_EQ(read(name).substr(0, first.size()), first) << name;
+  }
+}
+
+TEST_P(BatchTest, AnInputLinkedToAnEarlierOutputReadsThatOutput) {
+  write("src/A.CNC", "N10 G1 C1\r\n");
+  write("dst/A.CN1", "N10 G92 P1\r\n");  // from an earlier run
+  std::error_code error;
+  fs::create_symlink(dir_ / "dst" / "A.CN1", dir_ / "src" / "B.CNC", error);
+  if (error) GTEST_SKIP() << "no symbolic links here";
+  run_batch(run_, front_end_);
+  EXPECT_EQ(read("dst/B.CN1"), "N10 G1 D1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAfterTheOther, BatchTest, testing::Values(0));
+INSTANTIATE_TEST_SUITE_P(ConvertedAhead, BatchTest, testing::Values(3));
 
 TEST(OutputNameTest, Table) {
   const std::pair<std::string_view, std::string_view> cases[] = {

@@ -408,20 +408,29 @@ ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOpti
   return StreamConversion(in, out, options, run, stats).run();
 }
 
-ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
-                           std::string_view source_folder, const ConversionOptions& options,
-                           RunState& run, FileStats& stats) {
+ConvertStatus convert_file_uncommitted(const std::string& input_path,
+                                       const std::string& output_path,
+                                       std::string_view source_folder,
+                                       const ConversionOptions& options, RunState& run,
+                                       FileStats& stats, PendingOutput& output) {
   InputFile input;
   if (!input.open(input_path)) return ConvertStatus::kInputOpenFailed;
   if (!output_path.empty() && input.is_same_file_as(output_path)) return ConvertStatus::kSameFile;
 
   NullSink dry_run;
-  PendingOutput output;
   if (!output_path.empty() && !output.open(output_path)) return ConvertStatus::kOutputOpenFailed;
   ByteSink& sink = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
 
   start_file(run, input_path, source_folder);
-  const ConvertStatus status = convert_stream(input, sink, options, run, stats);
+  return convert_stream(input, sink, options, run, stats);
+}
+
+ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
+                           std::string_view source_folder, const ConversionOptions& options,
+                           RunState& run, FileStats& stats) {
+  PendingOutput output;
+  const ConvertStatus status =
+      convert_file_uncommitted(input_path, output_path, source_folder, options, run, stats, output);
   // An abandoned file leaves nothing; a failed one leaves the output name untouched.
   if (status != ConvertStatus::kOk || run.parting.abort_file || output_path.empty()) return status;
   return output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;

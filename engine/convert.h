@@ -23,6 +23,8 @@
 
 namespace tx8conv {
 
+class PendingOutput;
+
 // The longest line that is handed to the scanner at once.
 inline constexpr std::size_t kMaxPieceLength = 259;
 
@@ -89,6 +91,15 @@ ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOpti
 ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
                            std::string_view source_folder, const ConversionOptions& options,
                            RunState& run, FileStats& stats);
+
+// convert_file without its last step: a conversion that returns kOk (and was not
+// abandoned) stays complete in `output`, not yet under its name, for the caller to commit
+// or discard. With an empty `output_path`, `output` stays unopened.
+ConvertStatus convert_file_uncommitted(const std::string& input_path,
+                                       const std::string& output_path,
+                                       std::string_view source_folder,
+                                       const ConversionOptions& options, RunState& run,
+                                       FileStats& stats, PendingOutput& output);
 
 }  // namespace tx8conv
 
