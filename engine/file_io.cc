@@ -113,9 +113,12 @@ long InputFile::read(char* buffer, std::size_t size) {
 
 PendingOutput::~PendingOutput() { discard(); }
 
-bool PendingOutput::open(const std::string& final_path) {
-  final_path_ = final_path;
-  failed_ = false;
+namespace {
+
+// Tries `create` on fresh temporary names beside `final_path` until it succeeds (true, with
+// the name in `temp_path`) or fails for another reason than the name being taken.
+template <typename Create>
+bool with_fresh_temp_name(const std::string& final_path, std::string& temp_path, Create create) {
   // A fresh name for every attempt; the dot keeps it out of ordinary listings. It does not
   // hold the output's name, so that an output name of any valid length can be written.
   static const std::string temp_prefix = ".tx8conv-" + std::to_string(current_process_id()) + "-";
@@ -123,18 +126,60 @@ bool PendingOutput::open(const std::string& final_path) {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temp_prefix + std::to_string(stamp + attempt) + ".tmp";
-    temp_path_ = from_path(folder / to_path(name));
-#ifdef _WIN32
-    file_ = create_new_file(temp_path_);
-    if (file_) return true;
-#else
-    descriptor_ = ::open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor_ >= 0) return true;
-#endif
+    temp_path = from_path(folder / to_path(name));
+    if (create(temp_path)) return true;
     if (errno != EEXIST) break;
   }
-  temp_path_.clear();
+  temp_path.clear();
   return false;
+}
+
+#ifndef _WIN32
+// An unnamed file gets its name through its entry in /proc, so it needs /proc.
+bool can_name_unnamed_files() {
+  static const bool proc_mounted = ::access("/proc/self/fd", X_OK) == 0;
+  return proc_mounted;
+}
+
+std::string descriptor_path(int descriptor) {
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+bool link_descriptor(int descriptor, const std::string& path) {
+  return ::linkat(AT_FDCWD, descriptor_path(descriptor).c_str(), AT_FDCWD, path.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0;
+}
+#endif
+
+}  // namespace
+
+bool PendingOutput::open(const std::string& final_path) {
+  final_path_ = final_path;
+  failed_ = false;
+#if !defined(_WIN32) && defined(O_TMPFILE)
+  // An unnamed file costs the folder one change instead of two (a create and a rename), and
+  // vanishes by itself when the process dies. Not every file system makes one.
+  if (can_name_unnamed_files()) {
+    const std::string folder = from_path(to_path(final_path).parent_path());
+    descriptor_ =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed_ = descriptor_ >= 0;
+    if (unnamed_) return true;
+  }
+#endif
+  return open_named();
+}
+
+bool PendingOutput::open_named() {
+  return with_fresh_temp_name(final_path_, temp_path_, [this](const std::string& path) {
+#ifdef _WIN32
+    file_ = create_new_file(path);
+    return file_ != nullptr;
+#else
+    descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return descriptor_ >= 0;
+#endif
+  });
 }
 
 bool PendingOutput::write(std::string_view bytes) {
@@ -168,6 +213,9 @@ bool PendingOutput::close_file() {
 }
 
 bool PendingOutput::commit() {
+#ifndef _WIN32
+  if (unnamed_) return commit_unnamed();
+#endif
   if (temp_path_.empty()) return false;
   const bool closed = close_file();
   std::error_code error;
@@ -180,7 +228,33 @@ bool PendingOutput::commit() {
   return true;
 }
 
+#ifndef _WIN32
+bool PendingOutput::commit_unnamed() {
+  unnamed_ = false;
+  if (!failed_ && link_descriptor(descriptor_, final_path_)) {
+    if (close_file()) return true;
+    ::unlink(final_path_.c_str());  // the name is ours since the link, the text may be short
+    return false;
+  }
+  // An output of that name exists. Replacing it in one step takes a name of our own first.
+  if (!failed_ && errno == EEXIST &&
+      with_fresh_temp_name(final_path_, temp_path_, [this](const std::string& path) {
+        return link_descriptor(descriptor_, path);
+      }))
+    return commit();
+  close_file();
+  return false;
+}
+#endif
+
 void PendingOutput::discard() {
+#ifndef _WIN32
+  if (unnamed_) {
+    unnamed_ = false;
+    close_file();
+    return;
+  }
+#endif
   if (temp_path_.empty()) return;
 #ifdef _WIN32
   if (file_) close_file();

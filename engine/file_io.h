@@ -63,7 +63,8 @@ class InputFile : public ByteSource {
 #endif
 };
 
-// A file being written under a temporary name beside its final path.
+// A file being written beside its final path, under no name until it is committed where
+// the system can do that (Linux, on most local file systems), else under a temporary name.
 class PendingOutput : public ByteSink {
  public:
   PendingOutput() = default;
@@ -74,20 +75,29 @@ class PendingOutput : public ByteSink {
   // Creates the temporary file for `final_path`. Returns false when that fails.
   bool open(const std::string& final_path);
   bool write(std::string_view bytes) override;
-  // Closes the temporary file and renames it to the final path. Returns false (and
-  // removes the temporary file) when any write, the close or the rename failed.
+  // Closes the temporary file and gives it the final path. Returns false (and removes the
+  // temporary file) when any write, the close or the naming failed.
   bool commit();
   // Closes and removes the temporary file.
   void discard();
 
  private:
+  // Creates the file under a fresh temporary name; true when that worked.
+  bool open_named();
   // Closes the temporary file. Returns false when that failed.
   bool close_file();
+#ifndef _WIN32
+  // Commits a file that has no name yet.
+  bool commit_unnamed();
+  // Gives the unnamed file a fresh temporary name; true when that worked.
+  bool link_to_temp_name();
+#endif
 
 #ifdef _WIN32
   std::FILE* file_ = nullptr;
 #else
   int descriptor_ = -1;
+  bool unnamed_ = false;  // created with O_TMPFILE: no name until committed
 #endif
   std::string temp_path_;
   std::string final_path_;
