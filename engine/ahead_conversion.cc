@@ -1,7 +1,6 @@
 #include "engine/ahead_conversion.h"
 
 #include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "engine/subroutine_map.h"
@@ -49,62 +48,17 @@ bool can_convert_ahead(const std::string& source_folder, const std::string& targ
 
 AheadConversions::AheadConversions(std::vector<FileJob> jobs, AheadSettings settings,
                                    std::size_t threads)
-    : jobs_(std::move(jobs)),
-      settings_(std::move(settings)),
-      window_(kFilesAheadPerWorker * threads),
-      results_(jobs_.size()) {
-  for (std::size_t i = 0; i < threads; ++i) {
-    try {
-      workers_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // the workers started so far do the work
-    }
-  }
-}
+    : jobs_(std::move(jobs)), settings_(std::move(settings)), workers_(threads, [this] {
+        auto subroutines = std::make_shared<SubroutineMap>(settings_.map_file_path);
+        return [this, subroutines](FileJob& job) { return convert(job, *subroutines); };
+      }) {}
 
-AheadConversions::~AheadConversions() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  job_allowed_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-}
-
-std::unique_ptr<AheadResult> AheadConversions::take(std::size_t index) {
-  std::unique_lock lock(mutex_);
-  if (workers_.empty()) return nullptr;
-  next_taken_ = index + 1;
-  if (idle_workers_ > 0 && job_allowed()) job_allowed_.notify_one();
-  if (!results_[index]) {
-    run_waiting_ = true;
-    result_ready_.wait(lock, [&] { return results_[index] != nullptr; });
-    run_waiting_ = false;
-  }
-  return std::move(results_[index]);
-}
-
-bool AheadConversions::job_allowed() const {
-  return next_job_ < jobs_.size() && next_job_ < next_taken_ + window_;
-}
-
-void AheadConversions::work() {
-  SubroutineMap subroutines(settings_.map_file_path);
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    ++idle_workers_;
-    job_allowed_.wait(lock, [&] { return stopping_ || job_allowed(); });
-    --idle_workers_;
-    if (stopping_) return;
-    const std::size_t index = next_job_++;
-    // Wake a further worker when there is more to do than this one takes.
-    if (idle_workers_ > 0 && job_allowed()) job_allowed_.notify_one();
-    lock.unlock();
-    std::unique_ptr<AheadResult> result = convert(jobs_[index], subroutines);
-    lock.lock();
-    results_[index] = std::move(result);
-    if (run_waiting_ && index + 1 == next_taken_) result_ready_.notify_one();
-  }
+std::unique_ptr<AheadResult> AheadConversions::take_next() {
+  if (workers_.threads() == 0) return nullptr;
+  while (submitted_ < jobs_.size() &&
+         workers_.pending() < kFilesAheadPerWorker * workers_.threads())
+    workers_.submit(jobs_[submitted_++]);
+  return workers_.take();
 }
 
 std::unique_ptr<AheadResult> AheadConversions::convert(const FileJob& job,

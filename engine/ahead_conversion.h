@@ -15,16 +15,14 @@
 #ifndef TX8CONV_ENGINE_AHEAD_CONVERSION_H_
 #define TX8CONV_ENGINE_AHEAD_CONVERSION_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/convert.h"
 #include "engine/file_io.h"
+#include "engine/ordered_workers.h"
 
 namespace tx8conv {
 
@@ -57,40 +55,24 @@ struct AheadSettings {
 bool can_convert_ahead(const std::string& source_folder, const std::string& target_folder,
                        const std::string& map_file_path);
 
-// The worker threads and their results. The jobs must be taken in order, each once.
+// The worker threads and their results.
 class AheadConversions {
  public:
   // Starts up to `threads` workers (fewer when the system gives fewer).
   AheadConversions(std::vector<FileJob> jobs, AheadSettings settings, std::size_t threads);
-  // Stops the workers once their current file is done and discards every result not taken.
-  ~AheadConversions();
-  AheadConversions(const AheadConversions&) = delete;
-  AheadConversions& operator=(const AheadConversions&) = delete;
 
-  // Waits for the conversion of job `index`, the one after the last taken, and hands it
+  // Waits for the conversion of the next job (the first on the first call) and hands it
   // over. Returns null when no worker could be started.
-  std::unique_ptr<AheadResult> take(std::size_t index);
+  std::unique_ptr<AheadResult> take_next();
 
  private:
-  void work();
-  // True when a worker may start the next job now.
-  bool job_allowed() const;
   std::unique_ptr<AheadResult> convert(const FileJob& job, SubroutineLookup& subroutines) const;
 
   const std::vector<FileJob> jobs_;
   const AheadSettings settings_;
-  const std::size_t window_;  // how far the workers may run ahead of the run
-
-  std::mutex mutex_;
-  std::condition_variable job_allowed_;   // workers wait here for a job to start
-  std::condition_variable result_ready_;  // the run waits here for its result
-  std::size_t next_job_ = 0;              // the next job a worker starts
-  std::size_t next_taken_ = 0;            // the next job the run takes
-  std::size_t idle_workers_ = 0;
-  bool run_waiting_ = false;  // the run waits for the result of job next_taken_ - 1
-  bool stopping_ = false;
-  std::vector<std::unique_ptr<AheadResult>> results_;  // by job; null until done or taken
-  std::vector<std::thread> workers_;
+  std::size_t submitted_ = 0;
+  // Last, so that the workers stop before what they use goes.
+  OrderedWorkers<FileJob, std::unique_ptr<AheadResult>> workers_;
 };
 
 }  // namespace tx8conv

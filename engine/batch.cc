@@ -110,7 +110,7 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
 
     // A file converted ahead counts only when the run's state at its start is the one the
     // worker assumed; else it is converted here, as if there were no workers.
-    std::unique_ptr<AheadResult> early = ahead ? ahead->take(i) : nullptr;
+    std::unique_ptr<AheadResult> early = ahead ? ahead->take_next() : nullptr;
     if (early && early->usable && !state.flags.angle_pending) {
       outcome.status =
           run.dry_run || early->output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
