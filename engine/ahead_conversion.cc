@@ -15,17 +15,6 @@ namespace fs = std::filesystem;
 // workers may run ahead when the run waits for a question.
 constexpr std::size_t kFilesAheadPerWorker = 16;
 
-// Stands in for the user while converting ahead: a question means the run must convert
-// the file itself, so it abandons the file at once and remembers that it was asked.
-class DeclinedQuestions : public MissingParameterRequest {
- public:
-  void request_missing_parameters(PartingParameters& parting) override {
-    parting.abort_file = true;
-    asked = true;
-  }
-  bool asked = false;
-};
-
 bool is_symbolic_link(const std::string& path) {
   std::error_code error;
   return fs::symlink_status(to_path(path), error).type() == fs::file_type::symlink;
@@ -65,7 +54,7 @@ std::unique_ptr<AheadResult> AheadConversions::convert(const FileJob& job,
                                                        SubroutineLookup& subroutines) const {
   auto result = std::make_unique<AheadResult>();
   if (is_symbolic_link(job.input_path)) return result;
-  DeclinedQuestions questions;
+  DeclinedRequests questions;
   const ConversionOptions options{settings_.prefix, settings_.suffix, settings_.remove_m40_m41,
                                   &subroutines,     &questions,       nullptr};
   RunState& state = result->state_after;  // a fresh run: no angle armed

@@ -39,14 +39,21 @@ FileOutcome::Result result_of(ConvertStatus status, const PartingParameters& par
   return FileOutcome::Result::kConverted;
 }
 
-// The workers that convert ahead for this run, or null when it has none: with one
-// processor, for a single file, when a dry run shows its changes (they must come in order)
-// or when an output could replace something that a later file reads.
+// The threads that help the run: as many as asked, or one per processor when there are
+// several.
+std::size_t worker_threads(const ConversionRun& run) {
+  if (run.worker_threads >= 0) return static_cast<std::size_t>(run.worker_threads);
+  const std::size_t processors = std::thread::hardware_concurrency();
+  return processors > 1 ? processors : 0;
+}
+
+// The workers that convert ahead for this run, or null when it has none: for a single
+// file, when a dry run shows its changes (they must come in order) or when an output could
+// replace something that a later file reads.
 std::unique_ptr<AheadConversions> start_ahead_conversions(const ConversionRun& run,
-                                                          const std::vector<FileJob>& jobs) {
-  const std::size_t threads = run.worker_threads >= 0 ? static_cast<std::size_t>(run.worker_threads)
-                                                      : std::thread::hardware_concurrency();
-  if (threads == 0 || (run.worker_threads < 0 && threads == 1) || jobs.size() < 2 || run.observer ||
+                                                          const std::vector<FileJob>& jobs,
+                                                          std::size_t threads) {
+  if (threads == 0 || jobs.size() < 2 || run.observer ||
       !can_convert_ahead(run.source_folder, run.target_folder, run.map_file_path))
     return nullptr;
   AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41,
@@ -94,11 +101,13 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
                         ? std::string()
                         : join_path(run.target_folder, output_name(name, run.new_extension))});
   }
-  const std::unique_ptr<AheadConversions> ahead = start_ahead_conversions(run, jobs);
+  const std::size_t threads = worker_threads(run);
+  const std::unique_ptr<AheadConversions> ahead = start_ahead_conversions(run, jobs, threads);
 
   SubroutineMap subroutines(run.map_file_path);
-  ConversionOptions options{run.prefix,   run.suffix, run.remove_m40_m41,
-                            &subroutines, &front_end, run.observer};
+  // Without workers converting ahead, they may convert the parts of a long file at once.
+  ConversionOptions options{run.prefix, run.suffix,   run.remove_m40_m41, &subroutines,
+                            &front_end, run.observer, ahead ? 0 : threads};
   bool opened = false;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     FileOutcome outcome;

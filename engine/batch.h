@@ -37,7 +37,8 @@ struct ConversionRun {
   bool dry_run = false;              // convert without writing or deleting anything
   LineObserver* observer = nullptr;  // sees every changed line (null: none)
   // Threads that convert the next files while the run takes one after the other (see
-  // ahead_conversion.h): -1 one per processor when there are several, 0 none.
+  // ahead_conversion.h), or else the parts of a long file (parted_conversion.h): -1 one per
+  // processor when there are several, 0 none.
   int worker_threads = -1;
 };
 

@@ -10,6 +10,7 @@
 
 #include "engine/byte_search.h"
 #include "engine/file_io.h"
+#include "engine/parted_conversion.h"
 
 namespace tx8conv {
 namespace {
@@ -178,20 +179,27 @@ class NullSink : public ByteSink {
 class StreamConversion {
  public:
   StreamConversion(ByteSource& in, ByteSink& out, const ConversionOptions& options, RunState& run,
-                   FileStats& stats)
+                   FileStats& stats, long first_line_number = 1)
       : input_(in),
         writer_(out),
         options_(options),
-        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats, 1},
+        context_{run,    options.remove_m40_m41, options.subroutines, options.responder,
+                 &stats, first_line_number},
         verbatim_begin_(input_.rest().data()) {}
 
+  // Converts the whole text, with the prefix before it and the suffix after it.
   ConvertStatus run() {
     writer_.write(options_.prefix);
     const ConvertStatus status = convert_text();
     writer_.write(options_.suffix);
-    if (!writer_.flush() && status == ConvertStatus::kOk) return ConvertStatus::kWriteFailed;
-    return status;
+    return flushed(status);
   }
+
+  // Converts the text alone.
+  ConvertStatus run_stretch() { return flushed(convert_text()); }
+
+  // The number of the line after the last one converted.
+  long next_line_number() const { return context_.line_number; }
 
  private:
   ConvertStatus convert_text() {
@@ -346,6 +354,11 @@ class StreamConversion {
     verbatim_begin_ = end;
   }
 
+  ConvertStatus flushed(ConvertStatus status) {
+    if (!writer_.flush() && status == ConvertStatus::kOk) return ConvertStatus::kWriteFailed;
+    return status;
+  }
+
   // What ends the conversion when the scan reports `status`.
   static ConvertStatus result_of(ScanStatus status) {
     switch (status) {
@@ -408,6 +421,20 @@ ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOpti
   return StreamConversion(in, out, options, run, stats).run();
 }
 
+ConvertStatus convert_stretch(ByteSource& in, ByteSink& out, const ConversionOptions& options,
+                              RunState& run, FileStats& stats, long& line_number) {
+  StreamConversion conversion(in, out, options, run, stats, line_number);
+  const ConvertStatus status = conversion.run_stretch();
+  line_number = conversion.next_line_number();
+  return status;
+}
+
+bool write_as_text(ByteSink& out, std::string_view bytes) {
+  TextWriter writer(out);
+  writer.write(bytes);
+  return writer.flush();
+}
+
 ConvertStatus convert_file_uncommitted(const std::string& input_path,
                                        const std::string& output_path,
                                        std::string_view source_folder,
@@ -422,6 +449,8 @@ ConvertStatus convert_file_uncommitted(const std::string& input_path,
   ByteSink& sink = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
 
   start_file(run, input_path, source_folder);
+  if (options.worker_threads > 0 && !options.observer && input.size() > kShortestPartedText)
+    return convert_in_parts(input, sink, options, run, stats);
   return convert_stream(input, sink, options, run, stats);
 }
 

@@ -61,6 +61,9 @@ struct ConversionOptions {
   SubroutineLookup* subroutines = nullptr;       // null: no call is mapped
   MissingParameterRequest* responder = nullptr;  // must be set when a cycle lacks values
   LineObserver* observer = nullptr;              // null: changes are only counted
+  // Threads that may convert parts of a long file at once (see parted_conversion.h);
+  // 0: the file is converted on the caller's thread alone.
+  std::size_t worker_threads = 0;
 };
 
 enum class ConvertStatus {
@@ -85,6 +88,16 @@ void start_file(RunState& run, std::string_view input_path, std::string_view sou
 // kSpeedOutOfRange.
 ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOptions& options,
                              RunState& run, FileStats& stats);
+
+// The part of convert_stream between the prefix and the suffix, for a stretch of a text
+// that begins at the start of a line: `line_number` holds the number of its first line on
+// entry and the number of the line after it on return. Returns as convert_stream does.
+ConvertStatus convert_stretch(ByteSource& in, ByteSink& out, const ConversionOptions& options,
+                              RunState& run, FileStats& stats, long& line_number);
+
+// Writes `bytes` as the conversion writes its prefix and suffix: every line feed as CR LF.
+// Returns false when the write failed.
+bool write_as_text(ByteSink& out, std::string_view bytes);
 
 // Converts the file at `input_path` into `output_path` (see the contract above). With an
 // empty `output_path` the conversion runs without writing anything (a dry run).

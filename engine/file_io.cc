@@ -59,9 +59,12 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::open(const std::string& path) {
+  std::error_code error;
   if (!is_regular_file(path)) return false;
   file_ = open_file(path, "rb");
   path_ = path;
+  const std::uintmax_t size = fs::file_size(to_path(path), error);
+  size_ = error ? 0 : size;
   return file_ != nullptr;
 }
 
@@ -94,6 +97,7 @@ bool InputFile::open(const std::string& path) {
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
+  size_ = static_cast<unsigned long long>(status.st_size);
   return true;
 }
 

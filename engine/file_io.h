@@ -50,9 +50,12 @@ class InputFile : public ByteSource {
   bool open(const std::string& path);
   // True when `path` names this very file, whatever its spelling or links.
   bool is_same_file_as(const std::string& path) const;
+  // The file's size when it was opened.
+  unsigned long long size() const { return size_; }
   long read(char* buffer, std::size_t size) override;
 
  private:
+  unsigned long long size_ = 0;
 #ifdef _WIN32
   std::FILE* file_ = nullptr;
   std::string path_;

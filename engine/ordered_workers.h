@@ -25,13 +25,13 @@ class OrderedWorkers {
  public:
   using Work = std::function<Result(Job&)>;
 
-  // Starts up to `threads` workers (fewer when the system gives fewer). Each calls
-  // `make_work` once, on its own thread, for the function that runs its jobs, which may
-  // so hold what must not be shared between threads.
+  // Starts up to `threads` workers (fewer when the system gives fewer). Each runs its jobs
+  // through a function of its own, made by `make_work` on this thread before the worker
+  // starts, which may so hold what must not be shared between threads.
   OrderedWorkers(std::size_t threads, const std::function<Work()>& make_work) {
     for (std::size_t i = 0; i < threads; ++i) {
       try {
-        workers_.emplace_back([this, make_work] { run(make_work()); });
+        workers_.emplace_back([this, work = make_work()] { run(work); });
       } catch (const std::system_error&) {
         break;  // the workers started so far do the work
       }
@@ -83,7 +83,7 @@ class OrderedWorkers {
     std::optional<Result> result;
   };
 
-  void run(Work work) {
+  void run(const Work& work) {
     std::unique_lock lock(mutex_);
     for (;;) {
       job_ready_.wait(lock, [&] { return stopping_ || started_ < submitted_; });

@@ -64,6 +64,18 @@ class MissingParameterRequest {
   virtual void request_missing_parameters(PartingParameters& parting) = 0;
 };
 
+// Stands in for the user where a conversion must not ask (one done ahead or in parts,
+// which the run does again itself when it would): abandons the file at the first request
+// and remembers that there was one.
+class DeclinedRequests : public MissingParameterRequest {
+ public:
+  void request_missing_parameters(PartingParameters& parting) override {
+    parting.abort_file = true;
+    asked = true;
+  }
+  bool asked = false;
+};
+
 }  // namespace tx8conv
 
 #endif  // TX8CONV_ENGINE_RUN_STATE_H_

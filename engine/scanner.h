@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,6 +109,9 @@ class SubroutineLookup {
   virtual ~SubroutineLookup() = default;
   // The replacement text for `digits` (possibly empty digits), or nullopt for none.
   virtual std::optional<std::string> find_replacement(std::string_view digits) = 0;
+  // A lookup with the same answers for another thread to use at the same time, or null
+  // when there is none (then a text is converted on one thread).
+  virtual std::unique_ptr<SubroutineLookup> copy_for_another_thread() const { return nullptr; }
 };
 
 // A subroutine call that the map could not translate.

@@ -102,6 +102,10 @@ std::int64_t wall_clock_ns() {
 SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)
     : map_path_(std::move(map_path)), state_source_(state_source) {}
 
+std::unique_ptr<SubroutineLookup> SubroutineMap::copy_for_another_thread() const {
+  return std::make_unique<SubroutineMap>(map_path_, state_source_);
+}
+
 std::optional<std::string> SubroutineMap::find_replacement(std::string_view digits) {
   refresh();
   const auto found = replacements_.find(std::string(digits));

@@ -84,6 +84,8 @@ class SubroutineMap final : public SubroutineLookup {
 
   // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt.
   std::optional<std::string> find_replacement(std::string_view digits) override;
+  // A map of the same file that reads and checks it on its own.
+  std::unique_ptr<SubroutineLookup> copy_for_another_thread() const override;
 
  private:
   // Brings the table up to date with the file (see the scheme above).
