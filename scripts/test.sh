@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole suite: an optimised build and a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a few seconds each,
-# and the Windows programs under Wine.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded engine tests under
+# ThreadSanitizer, the fuzz targets for a few seconds each, and the Windows programs under
+# Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -19,8 +20,19 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 done
+# The engine's threads under ThreadSanitizer: the batch run's workers and the parted
+# conversion of long files. Address space randomisation off, which some kernels' layouts
+# need for it.
+tsan=build/tsan
+cmake -S . -B $tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTX8CONV_SANITIZE=OFF \
+  -DTX8CONV_BUILD_TESTS=ON -DTX8CONV_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+cmake --build $tsan -j "$jobs" --target batch_test parted_conversion_test
+for test in batch_test parted_conversion_test; do
+  TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R $tsan/engine/$test
+done
 # The fuzz targets run briefly; scripts/fuzz.sh 600 is the long run.
 scripts/fuzz.sh 10
 # The Windows programs, cross-built and tested under Wine.
 scripts/test-windows.sh
-echo "All tests passed (release, sanitizer, fuzz and Windows builds)."
+echo "All tests passed (release, sanitizers, fuzz and Windows builds)."
