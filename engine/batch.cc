@@ -1,5 +1,6 @@
 #include "engine/batch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -39,12 +40,16 @@ FileOutcome::Result result_of(ConvertStatus status, const PartingParameters& par
   return FileOutcome::Result::kConverted;
 }
 
+// More threads gain nothing: the disk and the target folder are the limit then, and each
+// holds open files and buffers.
+constexpr std::size_t kMostWorkerThreads = 8;
+
 // The threads that help the run: as many as asked, or one per processor when there are
-// several.
+// several (up to kMostWorkerThreads).
 std::size_t worker_threads(const ConversionRun& run) {
   if (run.worker_threads >= 0) return static_cast<std::size_t>(run.worker_threads);
   const std::size_t processors = std::thread::hardware_concurrency();
-  return processors > 1 ? processors : 0;
+  return processors > 1 ? std::min(processors, kMostWorkerThreads) : 0;
 }
 
 // The workers that convert ahead for this run, or null when it has none: for a single

@@ -24,6 +24,8 @@ constexpr std::size_t kPartSize = kShortestPartedText;
 // clears the angle turn, and a typical program sets its parting-off values again and again.
 constexpr std::size_t kLeadInSize = 16 * 1024;
 constexpr std::size_t kPartsAheadPerWorker = 2;
+// Each part under way holds about two parts' size of memory; this keeps them a few MiB.
+constexpr std::size_t kMostPartWorkers = 4;
 // A value that the run has not seen change for this many parts is assumed to stay.
 constexpr std::size_t kSteadyAfterParts = 2;
 // After this many parts in a row that the caller had to convert again, it converts the
@@ -307,10 +309,11 @@ class PartedConversion {
 
   bool start_workers() {
     if (options_.subroutines && !options_.subroutines->copy_for_another_thread()) return false;
-    workers_ = std::make_unique<Workers>(options_.worker_threads, [this] {
-      auto converter = std::make_shared<PartConverter>(options_, run_.parting);
-      return [converter](PartJob& job) { return converter->convert(job); };
-    });
+    workers_ =
+        std::make_unique<Workers>(std::min(options_.worker_threads, kMostPartWorkers), [this] {
+          auto converter = std::make_shared<PartConverter>(options_, run_.parting);
+          return [converter](PartJob& job) { return converter->convert(job); };
+        });
     if (workers_->threads() > 0) return true;
     workers_.reset();
     return false;
