@@ -6,8 +6,9 @@
 #   folder  10,000 programs of 2 to 20 KB
 #   calls   100,000 subroutine calls, converted with a map of 1,000 entries and without one
 # Beside them runs the floor: the file work of tx8conv without the conversion
-# (bench/file_work_floor: the same reads, temporary files, renames and map checks), so the
-# table tells what the conversion itself costs.
+# (bench/file_work_floor: the same reads, output files and map checks, on one thread), so
+# the table tells what the conversion itself costs. tx8conv spreads its work over the
+# processors (files ahead of the run, parts of a long file), the floor does not.
 # Prints the medians, MB/s (10^6 bytes of input per second), the ratios to cp and unix2dos,
 # the peak resident memory of tx8conv, and whether each target holds.
 #

@@ -1,10 +1,11 @@
 // file_work_floor: the file work of a tx8conv run without the conversion, the floor that
 // tx8conv's own time is read against in bench/compare.sh. It lists the *.CNC files of the
 // source folder as tx8conv does, reads each one through the engine's InputFile, writes its
-// bytes unchanged through PendingOutput (a temporary file renamed to <name>.CN1 in the
-// target folder) and takes the state of the map file as often as tx8conv checks it: once
-// for every subroutine call, the --map-checks of the whole run spread evenly over the files.
-// What tx8conv needs beyond this floor is the conversion itself.
+// bytes unchanged through PendingOutput (an output that gets the name <name>.CN1 in the
+// target folder only when complete) and takes the state of the map file as often as
+// tx8conv checks it: once for every subroutine call, the --map-checks of the whole run
+// spread evenly over the files. It does all this on one thread. What tx8conv needs beyond
+// this floor is the conversion itself.
 #include <CLI/CLI.hpp>
 
 #include <filesystem>

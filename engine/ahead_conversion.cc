@@ -44,9 +44,12 @@ AheadConversions::AheadConversions(std::vector<FileJob> jobs, AheadSettings sett
 
 std::unique_ptr<AheadResult> AheadConversions::take_next() {
   if (workers_.threads() == 0) return nullptr;
-  while (submitted_ < jobs_.size() &&
-         workers_.pending() < kFilesAheadPerWorker * workers_.threads())
-    workers_.submit(jobs_[submitted_++]);
+  // Jobs go out in batches, so that a waiting worker is woken once for several files.
+  const std::size_t window = kFilesAheadPerWorker * workers_.threads();
+  if (workers_.pending() <= window / 2) {
+    while (submitted_ < jobs_.size() && workers_.pending() < window)
+      workers_.submit(jobs_[submitted_++]);
+  }
   return workers_.take();
 }
 

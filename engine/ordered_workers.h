@@ -7,6 +7,7 @@
 #ifndef TX8CONV_ENGINE_ORDERED_WORKERS_H_
 #define TX8CONV_ENGINE_ORDERED_WORKERS_H_
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -70,7 +71,15 @@ class OrderedWorkers {
   // such a job, and a worker to do it.
   Result take() {
     std::unique_lock lock(mutex_);
-    result_ready_.wait(lock, [&] { return slots_.front().result.has_value(); });
+    if (!slots_.front().result) {
+      // Once waiting, wait for a quarter of the jobs under way: one wake-up for several
+      // results, while the workers keep three quarters to go on with.
+      const std::size_t last = std::max<std::size_t>(slots_.size() / 4, 1) - 1;
+      awaited_ = taken_ + last;
+      owner_waiting_ = true;
+      result_ready_.wait(lock, [&] { return slots_.front().result && slots_[last].result; });
+      owner_waiting_ = false;
+    }
     Result result = std::move(*slots_.front().result);
     slots_.pop_front();
     ++taken_;
@@ -94,7 +103,7 @@ class OrderedWorkers {
       Result result = work(job);
       lock.lock();
       slots_[number - taken_].result = std::move(result);
-      if (number == taken_) result_ready_.notify_one();
+      if (owner_waiting_ && (number == taken_ || number == awaited_)) result_ready_.notify_one();
     }
   }
 
@@ -105,6 +114,8 @@ class OrderedWorkers {
   std::size_t submitted_ = 0;             // jobs are numbered from 0 in submission order
   std::size_t started_ = 0;
   std::size_t taken_ = 0;
+  std::size_t awaited_ = 0;  // the job whose result the owner waits for besides the oldest
+  bool owner_waiting_ = false;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };
