@@ -127,11 +127,20 @@ wait_for_settled_map() {
   [ "$age" -ge 5 ] || sleep $((5 - age))
 }
 
-# The floor command for the programs in $1: tx8conv checks the map once for every call.
+# The floor command for the programs in $1. tx8conv checks a map it may trust twice for
+# every file that calls subroutines, or for every part of 256 KiB of a long file: before
+# the first call and after the last.
 floor_command() {
-  local call_words
-  call_words=$(find "$1" -name '*.CNC' -exec grep -ohE 'G7[123]' {} + | wc -l)
-  printf '%q ' "$floor" -s "$1" -t "$out/t" --map "$map" --map-checks "$call_words"
+  local checks
+  checks=$(python3 - "$1" <<'EOF'
+import pathlib, re, sys
+part = 256 * 1024
+print(sum(2 * -(-len(text) // part) for text in
+          (path.read_bytes() for path in pathlib.Path(sys.argv[1]).glob("*.CNC"))
+          if re.search(rb"G7[123]", text)))
+EOF
+)
+  printf '%q ' "$floor" -s "$1" -t "$out/t" --map "$map" --map-checks "$checks"
 }
 
 # Times the commands "name=command" that follow the set name $1 and the number of runs

@@ -3,9 +3,9 @@
 // source folder as tx8conv does, reads each one through the engine's InputFile, writes its
 // bytes unchanged through PendingOutput (an output that gets the name <name>.CN1 in the
 // target folder only when complete) and takes the state of the map file as often as
-// tx8conv checks it: once for every subroutine call, the --map-checks of the whole run
-// spread evenly over the files. It does all this on one thread. What tx8conv needs beyond
-// this floor is the conversion itself.
+// tx8conv checks it (--map-checks for the whole run, spread evenly over the files). It
+// does all this on one thread. What tx8conv needs beyond this floor is the conversion
+// itself.
 #include <CLI/CLI.hpp>
 
 #include <filesystem>

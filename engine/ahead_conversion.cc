@@ -61,11 +61,13 @@ std::unique_ptr<AheadResult> AheadConversions::convert(const FileJob& job,
   const ConversionOptions options{settings_.prefix, settings_.suffix, settings_.remove_m40_m41,
                                   &subroutines,     &questions,       nullptr};
   RunState& state = result->state_after;  // a fresh run: no angle armed
+  subroutines.hold();
   const ConvertStatus status =
       convert_file_uncommitted(job.input_path, job.output_path, settings_.source_folder, options,
                                state, result->stats, result->output);
-  result->usable = status == ConvertStatus::kOk && !questions.asked && !state.parting.abort_file &&
-                   !state.parting.abort_all;
+  const bool map_unchanged = subroutines.answered_as_held();
+  result->usable = status == ConvertStatus::kOk && !questions.asked && map_unchanged &&
+                   !state.parting.abort_file && !state.parting.abort_all;
   return result;
 }
 

@@ -195,10 +195,12 @@ class PartConverter {
     MemorySink sink;
     sink.text.reserve(job.text.size() + job.text.size() / 8);
     long line_number = 1;
+    if (subroutines_) subroutines_->hold();
     const ConvertStatus status =
         convert_stretch(source, sink, options, state, result.stats, line_number);
-    result.usable = status == ConvertStatus::kOk && !declined.asked && !state.parting.abort_file &&
-                    !state.parting.abort_all;
+    const bool map_unchanged = !subroutines_ || subroutines_->answered_as_held();
+    result.usable = status == ConvertStatus::kOk && !declined.asked && map_unchanged &&
+                    !state.parting.abort_file && !state.parting.abort_all;
     result.lines = line_number - 1;
     result.output = std::move(sink.text);
     result.text = std::move(job.text);

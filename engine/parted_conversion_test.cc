@@ -230,6 +230,44 @@ TEST(PartedConversionTest, OddTextsAgreeToo) {
   }
 }
 
+// A map whose copies for other threads answer from an older state of the map and then
+// tell that it changed while they held it.
+class ChangingMap : public SubroutineLookup {
+ public:
+  explicit ChangingMap(std::string answer, bool copy = false)
+      : answer_(std::move(answer)), copy_(copy) {}
+  std::optional<std::string> find_replacement(std::string_view digits) override {
+    if (digits != "5") return std::nullopt;
+    return answer_;
+  }
+  std::unique_ptr<SubroutineLookup> copy_for_another_thread() const override {
+    return std::make_unique<ChangingMap>("4711", true);
+  }
+  bool answered_as_held() override { return !copy_; }
+
+ private:
+  std::string answer_;
+  bool copy_;
+};
+
+TEST(PartedConversionTest, PartsWhoseMapChangedMeanwhileAreConvertedAgain) {
+  std::string text;
+  while (text.size() < 4 * kShortestPartedText) text += "N10 G71 A5\r\nN20 G1 X1 C2\r\n";
+  ChangingMap map("9005");
+  DeclinedRequests responder;
+  ConversionOptions options;
+  options.subroutines = &map;
+  options.responder = &responder;
+  options.worker_threads = 2;
+  RunState run;
+  FileStats stats;
+  MemorySource source(text);
+  MemorySink sink;
+  ASSERT_EQ(convert_in_parts(source, sink, options, run, stats), ConvertStatus::kOk);
+  EXPECT_EQ(sink.text.find("4711"), std::string::npos);
+  EXPECT_EQ(stats.calls_mapped, static_cast<long>(text.size() / 26));
+}
+
 TEST(PartedConversionTest, FailedReadsAndWrites) {
   std::mt19937 random(11);
   const std::string text = program(random, 1500000, 40, 25);

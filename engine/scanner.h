@@ -112,6 +112,12 @@ class SubroutineLookup {
   // A lookup with the same answers for another thread to use at the same time, or null
   // when there is none (then a text is converted on one thread).
   virtual std::unique_ptr<SubroutineLookup> copy_for_another_thread() const { return nullptr; }
+  // Lets the lookups that follow answer without looking at the map's source each time,
+  // where it can be told afterwards whether that source changed meanwhile.
+  virtual void hold() {}
+  // Ends what hold() began. True when every answer since then is the one that looking at
+  // the source at its moment would have given; false when the source may have changed.
+  virtual bool answered_as_held() { return true; }
 };
 
 // A subroutine call that the map could not translate.

@@ -106,8 +106,20 @@ std::unique_ptr<SubroutineLookup> SubroutineMap::copy_for_another_thread() const
   return std::make_unique<SubroutineMap>(map_path_, state_source_);
 }
 
+void SubroutineMap::hold() { hold_asked_ = true; }
+
+bool SubroutineMap::answered_as_held() {
+  const bool was_held = held_;
+  hold_asked_ = held_ = false;
+  if (!was_held) return true;  // every lookup checked the file itself
+  return state_source_.take_snapshot(map_path_) == trusted_snapshot_;
+}
+
 std::optional<std::string> SubroutineMap::find_replacement(std::string_view digits) {
-  refresh();
+  if (!held_) {
+    refresh();
+    held_ = hold_asked_ && trusted_snapshot_.has_value();
+  }
   const auto found = replacements_.find(std::string(digits));
   if (found == replacements_.end() || found->second.empty()) return std::nullopt;
   return found->second;

@@ -86,6 +86,12 @@ class SubroutineMap final : public SubroutineLookup {
   std::optional<std::string> find_replacement(std::string_view digits) override;
   // A map of the same file that reads and checks it on its own.
   std::unique_ptr<SubroutineLookup> copy_for_another_thread() const override;
+  // From the next lookup whose check finds the file's state trustworthy on, answers from
+  // the table without checking the file until answered_as_held(), which checks it once: a
+  // file that looks the same then has not changed in between (the reasoning above). A
+  // conversion without lookups so costs nothing, and one with many costs two checks.
+  void hold() override;
+  bool answered_as_held() override;
 
  private:
   // Brings the table up to date with the file (see the scheme above).
@@ -94,6 +100,8 @@ class SubroutineMap final : public SubroutineLookup {
   std::string map_path_;
   FileStateSource state_source_;
   std::optional<FileSnapshot> trusted_snapshot_;  // the file as read, when trustworthy
+  bool hold_asked_ = false;                       // see hold()
+  bool held_ = false;                             // answering without checks
   std::optional<std::string> map_bytes_;          // the file as read ("" when missing)
   // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
   std::unordered_map<std::string, std::string> replacements_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -194,6 +195,38 @@ TEST_F(SubroutineMapTest, AnswersFromTheTableWhileTheFileLooksUnchanged) {
   changed.replace(changed.find("=912"), 4, "=913");
   write_map(changed);
   EXPECT_EQ(map.find_replacement("12"), "912");
+}
+
+TEST_F(SubroutineMapTest, HeldAnswersAreCheckedOnceAtTheEnd) {
+#ifdef _WIN32
+  GTEST_SKIP() << "without file snapshots on Windows nothing is held";
+#endif
+  std::string changed = kTwoEntries;
+  changed.replace(changed.find("=912"), 4, "=913");
+  struct Case {
+    std::string_view name;
+    std::int64_t (*clock)();
+    std::function<void()> change;
+    bool held;              // answers from the table, unchecked, until the end
+    bool answered_as_held;  // what the check at the end tells
+  };
+  const Case cases[] = {
+      {"unchanged", far_future, [] {}, true, true},
+      {"changed in place", far_future, [&] { write_map_later(changed); }, true, false},
+      {"replaced", far_future, [&] { replace_map(changed); }, true, false},
+      {"read too recently to be trusted", far_past, [&] { write_map_later(changed); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_map(kTwoEntries);
+    SubroutineMap map(map_path_, {c.clock});
+    map.hold();
+    EXPECT_EQ(map.find_replacement("12"), "912");
+    c.change();
+    EXPECT_EQ(map.find_replacement("12"), c.held ? "912" : lookup_subroutine("12", map_path_));
+    EXPECT_EQ(map.answered_as_held(), c.answered_as_held);
+    EXPECT_EQ(map.find_replacement("12"), lookup_subroutine("12", map_path_));  // checks again
+  }
 }
 
 // Builds maps that stress the rules: few distinct values, keys in several spellings and
