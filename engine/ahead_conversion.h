@@ -5,8 +5,10 @@
 // on the run only through the angle turn that the previous file may leave armed, and on
 // the user only when a cut-off cycle lacks values. So a worker assumes no armed angle and
 // declines every question; the run takes the result when that assumption held and nothing
-// was asked, and converts the file itself otherwise. Either way the output, the messages
-// and their order are those of converting one file after the other.
+// was asked, and converts the file itself otherwise. A worker holds the subroutine map for
+// a file (SubroutineLookup::hold); when the map may have changed meanwhile, the run also
+// converts the file itself. Either way the output, the messages and their order are those
+// of converting one file after the other.
 //
 // Converting ahead must not read what the run writes later. The caller makes sure that no
 // output can replace an input or the map (see can_convert_ahead); a worker itself leaves

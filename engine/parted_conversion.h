@@ -4,14 +4,19 @@
 // The text is cut after line feeds into parts. A part depends on the text before it only
 // through the run's state at its start, and through little of that: the armed angle turn,
 // and the parting-off values, which only a cycle call reads. So a worker converts a part
-// from the angle state that the lines just before it give, and with every parting-off
-// value "unknown": a value that no text can give and that counts as missing, so a cycle
-// that needs a value the part has not set itself asks for it, and the worker declines.
+// from what it can assume: the angle state and the values that the lines just before the
+// part leave; for a value those lines do not set, the run's value when that has stayed the
+// same for a while, else "unknown": a value that no text can give and that counts as
+// missing, so that a cycle that needs it asks, and the worker declines.
 //
-// The caller's thread takes the parts in order. A part whose assumed angle state was the
-// true one and that asked nothing is written as the worker made it; the state after it is
-// the worker's, with the caller's value wherever the worker's is still unknown. Any other
-// part the caller converts again from the true state, answering questions as usual.
+// The caller's thread takes the parts in order. A part that asked nothing is written as
+// the worker made it when what it assumed proves true against the run's state at its
+// start: the same angle state, and each assumed value the run's own (or, where no cycle of
+// the part read values, set again by the part itself). The state after it is the worker's,
+// with the run's value wherever the worker's is still unknown. Any other part the caller
+// converts again from the true state, answering questions as usual; so also a part for
+// which the subroutine map may have changed while the worker held it. After many such
+// parts in a row the caller converts the rest alone.
 //
 // A text that fits one part, and the rest of a text from a line longer than a part on,
 // are converted on the caller's thread alone; so is every text when no worker can start
