@@ -36,7 +36,7 @@ struct FileJob {
 
 // A file converted ahead.
 struct AheadResult {
-  bool usable = false;   // converted completely, without a question, from no armed angle
+  bool usable = false;   // converted completely from no armed angle, nothing asked, map unchanged
   PendingOutput output;  // complete but not yet under its name
   FileStats stats;
   RunState state_after;  // the run's state after the file

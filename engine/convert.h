@@ -7,10 +7,10 @@
 // pieces of 259 characters that join up again in the output. The prefix and suffix bytes
 // go to the start and the end of the output, also when the user abandons the file.
 //
-// convert_file never leaves a half-written program under the output name: it writes a
-// temporary file beside the output and renames it over the output only once the whole
-// text, suffix included, has been written and closed. Any failure reports a status other
-// than kOk and leaves the output name as it was.
+// convert_file never leaves a half-written program under the output name: it writes the
+// output as a PendingOutput (file_io.h), which gets the output's name only once the whole
+// text, suffix included, has been written. Any failure reports a status other than kOk
+// and leaves the output name as it was.
 #ifndef TX8CONV_ENGINE_CONVERT_H_
 #define TX8CONV_ENGINE_CONVERT_H_
 

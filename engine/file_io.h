@@ -1,7 +1,7 @@
 // The few file operations the engine needs, over the platform's C library, so that the
 // same code runs on Linux and on Windows.
 //
-// Output files are written beside their final name and renamed over it when complete, so
+// Output files are written beside their final name and given it only when complete, so
 // that a crash, a kill or a full disk never leaves a truncated program under that name.
 #ifndef TX8CONV_ENGINE_FILE_IO_H_
 #define TX8CONV_ENGINE_FILE_IO_H_
