@@ -92,8 +92,6 @@ class PendingOutput : public ByteSink {
 #ifndef _WIN32
   // Commits a file that has no name yet.
   bool commit_unnamed();
-  // Gives the unnamed file a fresh temporary name; true when that worked.
-  bool link_to_temp_name();
 #endif
 
 #ifdef _WIN32
