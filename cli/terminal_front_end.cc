@@ -95,23 +95,23 @@ bool TerminalFrontEnd::ask_yes_no(std::string_view text) {
 }
 
 void TerminalFrontEnd::file_finished(const FileOutcome& outcome) {
-  switch (outcome.result) {
-    case FileOutcome::Result::kFailed:
-      report("Fehler: " + outcome.input_path + ": " + std::string(describe(outcome.status)));
-      break;
-    case FileOutcome::Result::kRunEnded:
+  switch (outcome.status) {
+    case ConvertStatus::kRunEnded:
       // The run keeps what was written up to the end; a lathe must not get it unawares.
       if (!options_.dry_run)
         report("Achtung: Die Zieldatei " + outcome.output_path +
                " ist unvollständig, sie endet vor dem Satz, bei dem abgebrochen wurde.");
       [[fallthrough]];
-    case FileOutcome::Result::kConverted:
+    case ConvertStatus::kOk:
       if (outcome.stats.calls_unmapped > 0)
         unmapped_.push_back(
             {outcome.input_path, outcome.stats.unmapped_calls, outcome.stats.calls_unmapped});
       break;
-    case FileOutcome::Result::kAbandoned:
+    case ConvertStatus::kAbandoned:
       break;  // the request has said why
+    default:
+      report("Fehler: " + outcome.input_path + ": " + std::string(describe(outcome.status)));
+      break;
   }
 }
 

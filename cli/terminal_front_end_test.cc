@@ -20,9 +20,9 @@ struct Fixture {
   TerminalFrontEnd front_end;
 };
 
-FileOutcome outcome(FileOutcome::Result result, std::string input_path, long unmapped = 0) {
+FileOutcome outcome(ConvertStatus status, std::string input_path, long unmapped = 0) {
   FileOutcome o;
-  o.result = result;
+  o.status = status;
   o.input_path = std::move(input_path);
   o.stats.calls_unmapped = unmapped;
   return o;
@@ -63,8 +63,7 @@ TEST(TerminalFrontEndTest, QuietKeepsOnlyWhatIsWrong) {
   quiet.front_end.print_summary(BatchSummary{.matched = 1, .converted = 1}, 1.0);
   EXPECT_EQ(quiet.err.str(), "");
 
-  FileOutcome failed = outcome(FileOutcome::Result::kFailed, "/nc/DIR.CNC");
-  failed.status = ConvertStatus::kInputOpenFailed;
+  FileOutcome failed = outcome(ConvertStatus::kInputOpenFailed, "/nc/DIR.CNC");
   quiet.front_end.file_finished(failed);
   quiet.front_end.show_message("Das Verzeichnis /nc kann nicht gelesen werden.");
   PartingParameters p = request(ParameterSet::kCutOff);
@@ -140,7 +139,7 @@ TEST(TerminalFrontEndTest, AnOutputThatTheEndOfTheRunCutShortIsAlwaysReported) {
     std::ostringstream out, err;
     TerminalFrontEnd front_end({in, out, err, false, false},
                                {MissingValuesMode::kAbort, true, dry_run});
-    FileOutcome ended = outcome(FileOutcome::Result::kRunEnded, "/nc/A.CNC");
+    FileOutcome ended = outcome(ConvertStatus::kRunEnded, "/nc/A.CNC");
     ended.output_path = "/out/A.CN1";
     front_end.file_finished(ended);
     EXPECT_EQ(err.str(), dry_run ? ""
@@ -171,12 +170,12 @@ TEST(TerminalFrontEndTest, DryRunShowsEachChangedLineUnderItsFileName) {
 
 TEST(TerminalFrontEndTest, SummaryWarnsOfEveryUnmappedCallInAWrittenFile) {
   Fixture f;
-  FileOutcome written = outcome(FileOutcome::Result::kConverted, "/nc/A.CNC", 1003);
+  FileOutcome written = outcome(ConvertStatus::kOk, "/nc/A.CNC", 1003);
   for (long line = 1; line <= 1000; ++line)
     written.stats.unmapped_calls.push_back({line, line == 2 ? "" : "16"});
   f.front_end.file_finished(written);
-  f.front_end.file_finished(outcome(FileOutcome::Result::kAbandoned, "/nc/B.CNC", 5));
-  FileOutcome ended = outcome(FileOutcome::Result::kRunEnded, "/nc/C.CNC", 1);
+  f.front_end.file_finished(outcome(ConvertStatus::kAbandoned, "/nc/B.CNC", 5));
+  FileOutcome ended = outcome(ConvertStatus::kRunEnded, "/nc/C.CNC", 1);
   ended.stats.unmapped_calls.push_back({4, "7"});
   f.front_end.file_finished(ended);
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/ahead_conversion.h"
+#include "engine/parallel/files_ahead.h"
 #include "engine/file_io.h"
 #include "engine/folder_search.h"
 #include "engine/subroutine_map.h"
@@ -15,15 +15,15 @@ namespace tx8conv {
 namespace {
 
 void add_to_summary(const FileOutcome& outcome, BatchSummary& summary) {
-  switch (outcome.result) {
-    case FileOutcome::Result::kConverted:
+  switch (outcome.status) {
+    case ConvertStatus::kOk:
       ++summary.converted;
       break;
-    case FileOutcome::Result::kAbandoned:
-    case FileOutcome::Result::kRunEnded:
+    case ConvertStatus::kAbandoned:
+    case ConvertStatus::kRunEnded:
       ++summary.abandoned;
       break;
-    case FileOutcome::Result::kFailed:
+    default:
       ++summary.failed;
       break;
   }
@@ -33,11 +33,11 @@ void add_to_summary(const FileOutcome& outcome, BatchSummary& summary) {
   summary.calls_unmapped += outcome.stats.calls_unmapped;
 }
 
-FileOutcome::Result result_of(ConvertStatus status, const PartingParameters& parting) {
-  if (status != ConvertStatus::kOk) return FileOutcome::Result::kFailed;
-  if (parting.abort_all) return FileOutcome::Result::kRunEnded;
-  if (parting.abort_file) return FileOutcome::Result::kAbandoned;
-  return FileOutcome::Result::kConverted;
+// True when the files of an entry could be opened and converted; only then is the run's
+// closing message shown after it, and else the user is asked whether to go on.
+bool files_opened(ConvertStatus status) {
+  return status == ConvertStatus::kOk || status == ConvertStatus::kAbandoned ||
+         status == ConvertStatus::kRunEnded;
 }
 
 // More threads gain nothing: the disk and the target folder are the limit then, and each
@@ -52,18 +52,18 @@ std::size_t worker_threads(const ConversionRun& run) {
   return processors > 1 ? std::min(processors, kMostWorkerThreads) : 0;
 }
 
-// The workers that convert ahead for this run, or null when it has none: for a single
-// file, when a dry run shows its changes (they must come in order) or when an output could
-// replace something that a later file reads.
-std::unique_ptr<AheadConversions> start_ahead_conversions(const ConversionRun& run,
-                                                          const std::vector<FileJob>& jobs,
-                                                          std::size_t threads) {
-  if (threads == 0 || jobs.size() < 2 || run.observer ||
-      !can_convert_ahead(run.source_folder, run.target_folder, run.map_file_path))
+// Workers that convert `jobs` from `first` on ahead of the run, or null when there are
+// none: fewer than two files, no threads, a dry run that shows its changes (they must come
+// in order), or outputs that could replace inputs.
+std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
+                                              const std::vector<FileJob>& jobs, std::size_t first) {
+  const std::size_t threads = worker_threads(run);
+  if (threads == 0 || jobs.size() < first + 2 || run.observer ||
+      !can_convert_ahead(run.source_folder, run.target_folder))
     return nullptr;
-  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41,
-                         run.map_file_path};
-  return std::make_unique<AheadConversions>(jobs, std::move(settings), threads);
+  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41};
+  return std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
+                                      std::move(settings), threads);
 }
 
 }  // namespace
@@ -106,14 +106,12 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
                         ? std::string()
                         : join_path(run.target_folder, output_name(name, run.new_extension))});
   }
-  const std::size_t threads = worker_threads(run);
-  const std::unique_ptr<AheadConversions> ahead = start_ahead_conversions(run, jobs, threads);
+  std::unique_ptr<FilesAhead> ahead = start_files_ahead(run, jobs, 0);
 
   SubroutineMap subroutines(run.map_file_path);
-  // Without workers converting ahead, they may convert the parts of a long file at once.
-  ConversionOptions options{run.prefix, run.suffix,   run.remove_m40_m41, &subroutines,
-                            &front_end, run.observer, ahead ? 0 : threads};
-  bool opened = false;
+  const ConversionOptions options{run.prefix,   run.suffix, run.remove_m40_m41,
+                                  &subroutines, &front_end, run.observer};
+  ConvertStatus last_status = ConvertStatus::kOk;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     FileOutcome outcome;
     outcome.name = (*entries)[i];
@@ -122,36 +120,43 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
         join_path(run.target_folder, output_name(outcome.name, run.new_extension));
     front_end.show_progress(outcome.input_path, i + 1, entries->size());
 
-    // A file converted ahead counts only when the run's state at its start is the one the
-    // worker assumed; else it is converted here, as if there were no workers.
-    std::unique_ptr<AheadResult> early = ahead ? ahead->take_next() : nullptr;
-    if (early && early->usable && !state.flags.angle_pending) {
+    start_file(state, outcome.input_path, run.source_folder);
+    if (const std::unique_ptr<AheadResult> early =
+            ahead ? ahead->take_next(state, subroutines) : nullptr) {
       outcome.status =
           run.dry_run || early->output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
       outcome.stats = std::move(early->stats);
       state = std::move(early->state_after);
     } else {
-      early.reset();
       outcome.status = convert_file(outcome.input_path, jobs[i].output_path, run.source_folder,
                                     options, state, outcome.stats);
     }
-    outcome.result = result_of(outcome.status, state.parting);
-    opened = outcome.status == ConvertStatus::kOk;
-    if (outcome.result == FileOutcome::Result::kAbandoned && !run.dry_run) {
+    last_status = outcome.status;
+    if (outcome.status == ConvertStatus::kAbandoned && !run.dry_run) {
       std::error_code ignored;  // an output that was never there is fine
       std::filesystem::remove(to_path(outcome.output_path), ignored);
     }
     add_to_summary(outcome, summary);
     front_end.file_finished(outcome);
 
-    if (outcome.result == FileOutcome::Result::kRunEnded ||
-        (!opened && front_end.ask_yes_no(error_question(outcome.name)))) {
+    if (outcome.status == ConvertStatus::kRunEnded) {
       summary.ended_early = true;
       break;
     }
+    if (!files_opened(outcome.status)) {
+      // The outputs written ahead must not be left about while the user decides.
+      ahead.reset();
+      if (front_end.ask_yes_no(error_question(outcome.name))) {
+        summary.ended_early = true;
+        break;
+      }
+      ahead = start_files_ahead(run, jobs, i + 1);
+    }
   }
-  if (opened)
-    front_end.show_message(state.parting.abort_all ? kRunEndedMessage : kRunSucceededMessage);
+  ahead.reset();  // before the closing message
+  if (files_opened(last_status))
+    front_end.show_message(last_status == ConvertStatus::kRunEnded ? kRunEndedMessage
+                                                                   : kRunSucceededMessage);
   return summary;
 }
 

@@ -5,7 +5,9 @@
 // and the command line implement: the progress line, an OK box, a Yes/No box and the
 // missing-parameter request. The run owns its RunState. Each output appears complete or
 // not at all (see convert.h); an abandoned file leaves no output, a run that the user ends
-// keeps the current output as far as it was written.
+// keeps the current output as far as it was written. Worker threads may convert the next
+// files ahead (engine/parallel/files_ahead.h); what the user sees and gets is the same as
+// without them, and no output that the run did not take is left when it shows a message.
 #ifndef TX8CONV_ENGINE_BATCH_H_
 #define TX8CONV_ENGINE_BATCH_H_
 
@@ -36,20 +38,17 @@ struct ConversionRun {
   bool remove_m40_m41 = true;
   bool dry_run = false;              // convert without writing or deleting anything
   LineObserver* observer = nullptr;  // sees every changed line (null: none)
-  // Threads that convert the next files while the run takes one after the other (see
-  // ahead_conversion.h), or else the parts of a long file (parted_conversion.h): -1 one per
-  // processor when there are several, 0 none.
+  // Threads that convert the next files while the run takes one after the other: -1 one
+  // per processor when there are several, 0 none.
   int worker_threads = -1;
 };
 
 // How one entry of the run ended.
 struct FileOutcome {
-  enum class Result { kConverted, kAbandoned, kRunEnded, kFailed };
   std::string name;  // the entry's bare name
   std::string input_path;
   std::string output_path;
-  Result result = Result::kConverted;
-  ConvertStatus status = ConvertStatus::kOk;  // why it failed
+  ConvertStatus status = ConvertStatus::kOk;
   FileStats stats;
 };
 

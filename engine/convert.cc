@@ -10,7 +10,6 @@
 
 #include "engine/byte_search.h"
 #include "engine/file_io.h"
-#include "engine/parted_conversion.h"
 
 namespace tx8conv {
 namespace {
@@ -179,12 +178,11 @@ class NullSink : public ByteSink {
 class StreamConversion {
  public:
   StreamConversion(ByteSource& in, ByteSink& out, const ConversionOptions& options, RunState& run,
-                   FileStats& stats, long first_line_number = 1)
+                   FileStats& stats)
       : input_(in),
         writer_(out),
         options_(options),
-        context_{run,    options.remove_m40_m41, options.subroutines, options.responder,
-                 &stats, first_line_number},
+        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats, 1},
         verbatim_begin_(input_.rest().data()) {}
 
   // Converts the whole text, with the prefix before it and the suffix after it.
@@ -194,12 +192,6 @@ class StreamConversion {
     writer_.write(options_.suffix);
     return flushed(status);
   }
-
-  // Converts the text alone.
-  ConvertStatus run_stretch() { return flushed(convert_text()); }
-
-  // The number of the line after the last one converted.
-  long next_line_number() const { return context_.line_number; }
 
  private:
   ConvertStatus convert_text() {
@@ -360,11 +352,13 @@ class StreamConversion {
   }
 
   // What ends the conversion when the scan reports `status`.
-  static ConvertStatus result_of(ScanStatus status) {
+  ConvertStatus result_of(ScanStatus status) const {
     switch (status) {
       case ScanStatus::kHandled:
-      case ScanStatus::kStopped:  // the user abandoned the file or the run
         return ConvertStatus::kOk;
+      case ScanStatus::kStopped:  // the user's answer to a request for missing values
+        return context_.run.parting.abort_all ? ConvertStatus::kRunEnded
+                                              : ConvertStatus::kAbandoned;
       case ScanStatus::kRunaway:
         return ConvertStatus::kRunawayLine;
       case ScanStatus::kSpeedOutOfRange:
@@ -388,6 +382,10 @@ std::string_view describe(ConvertStatus status) {
   switch (status) {
     case ConvertStatus::kOk:
       return "konvertiert";
+    case ConvertStatus::kAbandoned:
+      return "Die Datei wurde übersprungen.";
+    case ConvertStatus::kRunEnded:
+      return "Der Konvertierungsvorgang wurde bei dieser Datei abgebrochen.";
     case ConvertStatus::kInputOpenFailed:
       return "Die Datei kann nicht gelesen werden.";
     case ConvertStatus::kOutputOpenFailed:
@@ -411,6 +409,9 @@ void start_file(RunState& run, std::string_view input_path, std::string_view sou
   p.material_diameter = p.part_length = p.parting_tool_width = p.parting_speed = p.parting_feed =
       p.part_diameter = p.tube_inner_diameter = p.chamfer = p.zero_point = kMissing;
   run.cycle_selector = kMissing;
+  // Set before every request; reset so that the state at a file's start depends only on
+  // the line flags.
+  p.parameter_set = ParameterSet::kCutOff;
   p.abort_all = p.abort_file = false;
   p.input_path = input_path;
   p.source_folder = source_folder;
@@ -419,14 +420,6 @@ void start_file(RunState& run, std::string_view input_path, std::string_view sou
 ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOptions& options,
                              RunState& run, FileStats& stats) {
   return StreamConversion(in, out, options, run, stats).run();
-}
-
-ConvertStatus convert_stretch(ByteSource& in, ByteSink& out, const ConversionOptions& options,
-                              RunState& run, FileStats& stats, long& line_number) {
-  StreamConversion conversion(in, out, options, run, stats, line_number);
-  const ConvertStatus status = conversion.run_stretch();
-  line_number = conversion.next_line_number();
-  return status;
 }
 
 bool write_as_text(ByteSink& out, std::string_view bytes) {
@@ -449,8 +442,6 @@ ConvertStatus convert_file_uncommitted(const std::string& input_path,
   ByteSink& sink = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
 
   start_file(run, input_path, source_folder);
-  if (options.worker_threads > 0 && !options.observer && input.size() > kShortestPartedText)
-    return convert_in_parts(input, sink, options, run, stats);
   return convert_stream(input, sink, options, run, stats);
 }
 
@@ -461,8 +452,9 @@ ConvertStatus convert_file(const std::string& input_path, const std::string& out
   const ConvertStatus status =
       convert_file_uncommitted(input_path, output_path, source_folder, options, run, stats, output);
   // An abandoned file leaves nothing; a failed one leaves the output name untouched.
-  if (status != ConvertStatus::kOk || run.parting.abort_file || output_path.empty()) return status;
-  return output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
+  const bool keeps_output = status == ConvertStatus::kOk || status == ConvertStatus::kRunEnded;
+  if (!keeps_output || output_path.empty()) return status;
+  return output.commit() ? status : ConvertStatus::kWriteFailed;
 }
 
 }  // namespace tx8conv

@@ -61,13 +61,12 @@ struct ConversionOptions {
   SubroutineLookup* subroutines = nullptr;       // null: no call is mapped
   MissingParameterRequest* responder = nullptr;  // must be set when a cycle lacks values
   LineObserver* observer = nullptr;              // null: changes are only counted
-  // Threads that may convert parts of a long file at once (see parted_conversion.h);
-  // 0: the file is converted on the caller's thread alone.
-  std::size_t worker_threads = 0;
 };
 
 enum class ConvertStatus {
-  kOk,                // converted, or stopped by the user (see the abort flags)
+  kOk,                // converted
+  kAbandoned,         // the user abandoned the file when asked for missing values
+  kRunEnded,          // the user ended the whole run when asked for missing values
   kInputOpenFailed,   // the input is missing, unreadable or not a regular file
   kOutputOpenFailed,  // the output could not be created
   kSameFile,          // the output would replace the input itself
@@ -80,34 +79,31 @@ enum class ConvertStatus {
 // A short German description of a failure status, for messages and summaries.
 std::string_view describe(ConvertStatus status);
 
-// Resets the per-file values of `run` and records the input path and source folder.
+// Resets the per-file values of `run` and records the input path and source folder. Only
+// the line flags (the armed angle turn among them) carry over from the file before.
 void start_file(RunState& run, std::string_view input_path, std::string_view source_folder);
 
 // Converts everything `in` gives into `out`, with `run` already prepared by start_file.
-// Returns kOk (check the abort flags), kReadFailed, kWriteFailed, kRunawayLine or
-// kSpeedOutOfRange.
+// Returns kOk, kAbandoned or kRunEnded (the suffix is written after either), kReadFailed,
+// kWriteFailed, kRunawayLine or kSpeedOutOfRange.
 ConvertStatus convert_stream(ByteSource& in, ByteSink& out, const ConversionOptions& options,
                              RunState& run, FileStats& stats);
-
-// The part of convert_stream between the prefix and the suffix, for a stretch of a text
-// that begins at the start of a line: `line_number` holds the number of its first line on
-// entry and the number of the line after it on return. Returns as convert_stream does.
-ConvertStatus convert_stretch(ByteSource& in, ByteSink& out, const ConversionOptions& options,
-                              RunState& run, FileStats& stats, long& line_number);
 
 // Writes `bytes` as the conversion writes its prefix and suffix: every line feed as CR LF.
 // Returns false when the write failed.
 bool write_as_text(ByteSink& out, std::string_view bytes);
 
 // Converts the file at `input_path` into `output_path` (see the contract above). With an
-// empty `output_path` the conversion runs without writing anything (a dry run).
+// empty `output_path` the conversion runs without writing anything (a dry run). An
+// abandoned file leaves the output name as it was; a file on which the user ended the run
+// keeps its output as far as it was written, suffix included.
 ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
                            std::string_view source_folder, const ConversionOptions& options,
                            RunState& run, FileStats& stats);
 
-// convert_file without its last step: a conversion that returns kOk (and was not
-// abandoned) stays complete in `output`, not yet under its name, for the caller to commit
-// or discard. With an empty `output_path`, `output` stays unopened.
+// convert_file without its last step: a conversion that returns kOk or kRunEnded stays
+// complete in `output`, not yet under its name, for the caller to commit or discard. With
+// an empty `output_path`, `output` stays unopened.
 ConvertStatus convert_file_uncommitted(const std::string& input_path,
                                        const std::string& output_path,
                                        std::string_view source_folder,

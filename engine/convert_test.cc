@@ -127,13 +127,14 @@ TEST(ConvertStreamTest, CycleLineWithoutLineFeedGetsOne) {
 }
 
 TEST(ConvertStreamTest, AbortEndsTheFileButWritesTheSuffix) {
-  for (auto answer : {abandon_file(), abandon_run()}) {
+  const std::pair<ScriptedResponder::Answer, ConvertStatus> cases[] = {
+      {abandon_file(), ConvertStatus::kAbandoned}, {abandon_run(), ConvertStatus::kRunEnded}};
+  for (const auto& [answer, status] : cases) {
     Conversion convert;
     convert.options.suffix = "M30\n";
     convert.responder.add(answer);
     EXPECT_EQ(convert("N10 X1\nN20 G22 A8300\nN30 X2\n"), "N10 X1\r\nM30\r\n");
-    EXPECT_EQ(convert.status, ConvertStatus::kOk);
-    EXPECT_TRUE(convert.run.parting.abort_all || convert.run.parting.abort_file);
+    EXPECT_EQ(convert.status, status);
   }
 }
 
@@ -389,8 +390,7 @@ TEST_F(ConvertFileTest, AbandonedFileLeavesNothingNewAndNoTemporaryFile) {
   write("PART.CNC", "N10 X1\nG22 A8300\n");
   write("PART.CN1", "previous output\r\n");
   responder_.add(abandon_file());
-  EXPECT_EQ(convert("PART.CNC", "PART.CN1"), ConvertStatus::kOk);
-  EXPECT_TRUE(run_.parting.abort_file);
+  EXPECT_EQ(convert("PART.CNC", "PART.CN1"), ConvertStatus::kAbandoned);
   EXPECT_EQ(read("PART.CN1"), "previous output\r\n");  // deleting it is the batch run's task
   EXPECT_EQ(names(), (std::vector<std::string>{"PART.CN1", "PART.CNC"}));
 }
@@ -399,7 +399,7 @@ TEST_F(ConvertFileTest, EndedRunKeepsTheOutputAsFarAsWritten) {
   write("PART.CNC", "N10 X1\nG22 A8300\nN30\n");
   options_.suffix = "M30\n";
   responder_.add(abandon_run());
-  EXPECT_EQ(convert("PART.CNC", "PART.CN1"), ConvertStatus::kOk);
+  EXPECT_EQ(convert("PART.CNC", "PART.CN1"), ConvertStatus::kRunEnded);
   EXPECT_EQ(read("PART.CN1"), "N10 X1\r\nM30\r\n");
 }
 

@@ -19,6 +19,7 @@ struct ConversionState {
   bool comment_out = false;     // the current line is written wrapped in parentheses
   bool line_has_angle = false;  // the current line had an A word after a linear move word
   bool angle_pending = false;   // the next such A value is turned by 180 degrees
+  bool operator==(const ConversionState&) const = default;
 };
 
 // Which values a missing-parameter request asks for.
@@ -44,6 +45,7 @@ struct PartingParameters {
   ParameterSet parameter_set = ParameterSet::kCutOff;
   bool abort_all = false;   // the user ended the whole run
   bool abort_file = false;  // the user abandoned the current file
+  bool operator==(const PartingParameters&) const = default;
 };
 
 // Everything a run keeps between lines and files.
@@ -51,6 +53,7 @@ struct RunState {
   ConversionState flags;
   PartingParameters parting;
   double cycle_selector = kMissing;  // the A value of the last G22 word
+  bool operator==(const RunState&) const = default;
 };
 
 // Asks the user for the values of a cycle that the file never set.
@@ -62,18 +65,6 @@ class MissingParameterRequest {
   // one of `abort_all` and `abort_file` is set, or both are clear and every value of the
   // asked set holds the number the user entered.
   virtual void request_missing_parameters(PartingParameters& parting) = 0;
-};
-
-// Stands in for the user where a conversion must not ask (one done ahead or in parts,
-// which the run does again itself when it would): abandons the file at the first request
-// and remembers that there was one.
-class DeclinedRequests : public MissingParameterRequest {
- public:
-  void request_missing_parameters(PartingParameters& parting) override {
-    parting.abort_file = true;
-    asked = true;
-  }
-  bool asked = false;
 };
 
 }  // namespace tx8conv

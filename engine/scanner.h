@@ -11,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,15 +108,6 @@ class SubroutineLookup {
   virtual ~SubroutineLookup() = default;
   // The replacement text for `digits` (possibly empty digits), or nullopt for none.
   virtual std::optional<std::string> find_replacement(std::string_view digits) = 0;
-  // A lookup with the same answers for another thread to use at the same time, or null
-  // when there is none (then a text is converted on one thread).
-  virtual std::unique_ptr<SubroutineLookup> copy_for_another_thread() const { return nullptr; }
-  // Lets the lookups that follow answer without looking at the map's source each time,
-  // where it can be told afterwards whether that source changed meanwhile.
-  virtual void hold() {}
-  // Ends what hold() began. True when every answer since then is the one that looking at
-  // the source at its moment would have given; false when the source may have changed.
-  virtual bool answered_as_held() { return true; }
 };
 
 // A subroutine call that the map could not translate.

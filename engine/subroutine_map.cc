@@ -45,7 +45,7 @@ std::optional<int> entry_index(std::string_view name, int count) {
 // The answers of the map in `text` for every digit text that has one. Only the entries
 // with a "TX8" key are visited: all others read as empty, so of them only the first can
 // ever match (the empty digit text), which keeps a huge "anz" cheap.
-std::unordered_map<std::string, std::string> build_replacements(const ProfileText& text) {
+std::unordered_map<std::string, std::string> parse_replacements(const ProfileText& text) {
   std::unordered_map<std::string, std::string> replacements;
   const int count = profile_int(text, kCountSection, kCountKey, 0);
   if (count <= 0) return replacements;
@@ -99,30 +99,29 @@ std::int64_t wall_clock_ns() {
       .count();
 }
 
-SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)
-    : map_path_(std::move(map_path)), state_source_(state_source) {}
-
-std::unique_ptr<SubroutineLookup> SubroutineMap::copy_for_another_thread() const {
-  return std::make_unique<SubroutineMap>(map_path_, state_source_);
+SubroutineTable::SubroutineTable(std::string bytes) {
+  ProfileText text = parse_profile(std::move(bytes));
+  replacements_ = parse_replacements(text);
+  bytes_ = std::move(text.bytes);
 }
 
-void SubroutineMap::hold() { hold_asked_ = true; }
-
-bool SubroutineMap::answered_as_held() {
-  const bool was_held = held_;
-  hold_asked_ = held_ = false;
-  if (!was_held) return true;  // every lookup checked the file itself
-  return state_source_.take_snapshot(map_path_) == trusted_snapshot_;
-}
-
-std::optional<std::string> SubroutineMap::find_replacement(std::string_view digits) {
-  if (!held_) {
-    refresh();
-    held_ = hold_asked_ && trusted_snapshot_.has_value();
-  }
+std::optional<std::string> SubroutineTable::find(std::string_view digits) const {
   const auto found = replacements_.find(std::string(digits));
   if (found == replacements_.end() || found->second.empty()) return std::nullopt;
   return found->second;
+}
+
+SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)
+    : map_path_(std::move(map_path)), state_source_(state_source) {}
+
+std::optional<std::string> SubroutineMap::find_replacement(std::string_view digits) {
+  refresh();
+  return table_->find(digits);
+}
+
+std::shared_ptr<const SubroutineTable> SubroutineMap::current() {
+  refresh();
+  return table_;
 }
 
 void SubroutineMap::refresh() {
@@ -138,10 +137,8 @@ void SubroutineMap::refresh() {
                            before->changed_ns < read_started - kRacyMarginNs;
   trusted_snapshot_ = trustworthy ? before : std::nullopt;
 
-  if (map_bytes_ == bytes) return;
-  ProfileText text = parse_profile(std::move(bytes));
-  replacements_ = build_replacements(text);
-  map_bytes_ = std::move(text.bytes);
+  if (!table_ || table_->bytes() != bytes)
+    table_ = std::make_shared<const SubroutineTable>(std::move(bytes));
 }
 
 std::optional<std::string> lookup_subroutine(std::string_view digits, const std::string& map_path) {

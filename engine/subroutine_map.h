@@ -34,10 +34,15 @@
 // lies within the margin, and every lookup reads it anew until it has aged past it. Where
 // the identity and times cannot be had (and on file systems that keep no ctime, which shows
 // as 0) the file is read for every lookup.
+//
+// The parsed table is immutable and shared: threads that convert files ahead of a run look
+// up in a table the run handed them, and the run takes their work only while its own map
+// still answers with that very table (SubroutineMap::current).
 #ifndef TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 #define TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,21 +82,46 @@ struct FileStateSource {
 // this one is the measure it is tested and timed against.
 std::optional<std::string> lookup_subroutine(std::string_view digits, const std::string& map_path);
 
-// Looks subroutine numbers up in the map file at one path.
+// The answers of one state of the map file, parsed once.
+class SubroutineTable {
+ public:
+  // The table of the map file whose bytes are `bytes` ("" for a missing file).
+  explicit SubroutineTable(std::string bytes);
+
+  // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt.
+  std::optional<std::string> find(std::string_view digits) const;
+  // The bytes the table was parsed from.
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
+  std::unordered_map<std::string, std::string> replacements_;
+};
+
+// Looks subroutine numbers up in one fixed table, without looking at any file.
+class TableLookup final : public SubroutineLookup {
+ public:
+  explicit TableLookup(std::shared_ptr<const SubroutineTable> table) : table_(std::move(table)) {}
+  std::optional<std::string> find_replacement(std::string_view digits) override {
+    return table_->find(digits);
+  }
+
+ private:
+  std::shared_ptr<const SubroutineTable> table_;
+};
+
+// Looks subroutine numbers up in the map file at one path, as the file is at each lookup.
 class SubroutineMap final : public SubroutineLookup {
  public:
   explicit SubroutineMap(std::string map_path, FileStateSource state_source = {});
 
   // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt.
   std::optional<std::string> find_replacement(std::string_view digits) override;
-  // A map of the same file that reads and checks it on its own.
-  std::unique_ptr<SubroutineLookup> copy_for_another_thread() const override;
-  // From the next lookup whose check finds the file's state trustworthy on, answers from
-  // the table without checking the file until answered_as_held(), which checks it once: a
-  // file that looks the same then has not changed in between (the reasoning above). A
-  // conversion without lookups so costs nothing, and one with many costs two checks.
-  void hold() override;
-  bool answered_as_held() override;
+  // The table that answers for the file as it is now. The same table object comes back for
+  // as long as every check finds the file's bytes unchanged, so comparing two results tells
+  // whether lookups between them would all have answered alike.
+  std::shared_ptr<const SubroutineTable> current();
 
  private:
   // Brings the table up to date with the file (see the scheme above).
@@ -100,11 +130,7 @@ class SubroutineMap final : public SubroutineLookup {
   std::string map_path_;
   FileStateSource state_source_;
   std::optional<FileSnapshot> trusted_snapshot_;  // the file as read, when trustworthy
-  bool hold_asked_ = false;                       // see hold()
-  bool held_ = false;                             // answering without checks
-  std::optional<std::string> map_bytes_;          // the file as read ("" when missing)
-  // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
-  std::unordered_map<std::string, std::string> replacements_;
+  std::shared_ptr<const SubroutineTable> table_;  // null until the first refresh
 };
 
 }  // namespace tx8conv

@@ -197,35 +197,33 @@ TEST_F(SubroutineMapTest, AnswersFromTheTableWhileTheFileLooksUnchanged) {
   EXPECT_EQ(map.find_replacement("12"), "912");
 }
 
-TEST_F(SubroutineMapTest, HeldAnswersAreCheckedOnceAtTheEnd) {
-#ifdef _WIN32
-  GTEST_SKIP() << "without file snapshots on Windows nothing is held";
-#endif
+TEST_F(SubroutineMapTest, CurrentTableStaysTheSameExactlyWhileTheBytesDo) {
   std::string changed = kTwoEntries;
   changed.replace(changed.find("=912"), 4, "=913");
   struct Case {
     std::string_view name;
     std::int64_t (*clock)();
     std::function<void()> change;
-    bool held;              // answers from the table, unchecked, until the end
-    bool answered_as_held;  // what the check at the end tells
+    bool same_table;
   };
   const Case cases[] = {
-      {"unchanged", far_future, [] {}, true, true},
-      {"changed in place", far_future, [&] { write_map_later(changed); }, true, false},
-      {"replaced", far_future, [&] { replace_map(changed); }, true, false},
-      {"read too recently to be trusted", far_past, [&] { write_map_later(changed); }, false, true},
+      {"unchanged", far_future, [] {}, true},
+      {"rewritten with the same bytes", far_future, [&] { write_map_later(kTwoEntries); }, true},
+      {"changed in place", far_future, [&] { write_map_later(changed); }, false},
+      {"replaced", far_future, [&] { replace_map(changed); }, false},
+      {"removed", far_future, [&] { fs::remove(map_path_); }, false},
+      {"changed, read too recently to be trusted", far_past, [&] { write_map(changed); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_map(kTwoEntries);
     SubroutineMap map(map_path_, {c.clock});
-    map.hold();
-    EXPECT_EQ(map.find_replacement("12"), "912");
+    const std::shared_ptr<const SubroutineTable> before = map.current();
     c.change();
-    EXPECT_EQ(map.find_replacement("12"), c.held ? "912" : lookup_subroutine("12", map_path_));
-    EXPECT_EQ(map.answered_as_held(), c.answered_as_held);
-    EXPECT_EQ(map.find_replacement("12"), lookup_subroutine("12", map_path_));  // checks again
+    const std::shared_ptr<const SubroutineTable> after = map.current();
+    EXPECT_EQ(before == after, c.same_table);
+    EXPECT_EQ(after->find("12"), lookup_subroutine("12", map_path_));
+    EXPECT_EQ(TableLookup(before).find_replacement("12"), "912");  // a table never changes
   }
 }
 

@@ -41,9 +41,6 @@ class FixedSubroutines : public SubroutineLookup {
   explicit FixedSubroutines(Entries map) : map_(std::move(map)) {}
   FixedSubroutines(std::initializer_list<Entries::value_type> entries) : map_(entries) {}
   std::optional<std::string> find_replacement(std::string_view digits) override;
-  std::unique_ptr<SubroutineLookup> copy_for_another_thread() const override {
-    return std::make_unique<FixedSubroutines>(map_);
-  }
 
  private:
   std::map<std::string, std::string> map_;

@@ -20,15 +20,16 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 done
-# The engine's threads under ThreadSanitizer: the batch run's workers and the parted
-# conversion of long files. Address space randomisation off, which some kernels' layouts
-# need for it.
+# The engine's threads under ThreadSanitizer: the batch run's workers that convert files
+# ahead, and the differential runs of the batch with and without them. Address space
+# randomisation off, which some kernels' layouts need for it.
 tsan=build/tsan
 cmake -S . -B $tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTX8CONV_SANITIZE=OFF \
   -DTX8CONV_BUILD_TESTS=ON -DTX8CONV_BUILD_GUI=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build $tsan -j "$jobs" --target batch_test parted_conversion_test
-for test in batch_test parted_conversion_test; do
+tsan_tests=(batch_test files_ahead_test ordered_workers_test batch_differential_test)
+cmake --build $tsan -j "$jobs" --target "${tsan_tests[@]}"
+for test in "${tsan_tests[@]}"; do
   TSAN_OPTIONS=halt_on_error=1 setarch "$(uname -m)" -R $tsan/engine/$test
 done
 # The fuzz targets run briefly; scripts/fuzz.sh 600 is the long run.

@@ -1,11 +1,13 @@
 // Worker threads that take jobs in the order they are handed in and give the results back
 // in that same order, for work that must look as if it were done one job after the other.
 //
-// One thread (the owner) submits and takes; the workers only run jobs. A job's result
-// waits until it is taken, so the owner decides how far the workers may run ahead by how
-// many jobs it submits before taking.
-#ifndef TX8CONV_ENGINE_ORDERED_WORKERS_H_
-#define TX8CONV_ENGINE_ORDERED_WORKERS_H_
+// One thread (the owner) submits and takes; the workers only run jobs, each through the
+// same work function, which must be safe to call from several threads at once. A job's
+// result waits until it is taken, so the owner decides how far the workers may run ahead
+// by how many jobs it submits before taking. Every job's result is taken at most once;
+// results not taken when the pool goes are dropped.
+#ifndef TX8CONV_ENGINE_PARALLEL_ORDERED_WORKERS_H_
+#define TX8CONV_ENGINE_PARALLEL_ORDERED_WORKERS_H_
 
 #include <algorithm>
 #include <condition_variable>
@@ -26,13 +28,11 @@ class OrderedWorkers {
  public:
   using Work = std::function<Result(Job&)>;
 
-  // Starts up to `threads` workers (fewer when the system gives fewer). Each runs its jobs
-  // through a function of its own, made by `make_work` on this thread before the worker
-  // starts, which may so hold what must not be shared between threads.
-  OrderedWorkers(std::size_t threads, const std::function<Work()>& make_work) {
+  // Starts up to `threads` workers (fewer when the system gives fewer).
+  OrderedWorkers(std::size_t threads, Work work) : work_(std::move(work)) {
     for (std::size_t i = 0; i < threads; ++i) {
       try {
-        workers_.emplace_back([this, work = make_work()] { run(work); });
+        workers_.emplace_back([this] { run(); });
       } catch (const std::system_error&) {
         break;  // the workers started so far do the work
       }
@@ -92,7 +92,7 @@ class OrderedWorkers {
     std::optional<Result> result;
   };
 
-  void run(const Work& work) {
+  void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       job_ready_.wait(lock, [&] { return stopping_ || started_ < submitted_; });
@@ -100,13 +100,14 @@ class OrderedWorkers {
       const std::size_t number = started_++;
       Job job = std::move(slots_[number - taken_].job);
       lock.unlock();
-      Result result = work(job);
+      Result result = work_(job);
       lock.lock();
       slots_[number - taken_].result = std::move(result);
       if (owner_waiting_ && (number == taken_ || number == awaited_)) result_ready_.notify_one();
     }
   }
 
+  const Work work_;
   std::mutex mutex_;
   std::condition_variable job_ready_;     // workers wait here for a job
   std::condition_variable result_ready_;  // the owner waits here for the oldest result
@@ -122,4 +123,4 @@ class OrderedWorkers {
 
 }  // namespace tx8conv
 
-#endif  // TX8CONV_ENGINE_ORDERED_WORKERS_H_
+#endif  // TX8CONV_ENGINE_PARALLEL_ORDERED_WORKERS_H_
