@@ -11,6 +11,7 @@
 
 #include "engine/run_state.h"
 #include "engine/scanner.h"
+#include "engine/temp_folder.h"
 
 namespace tx8conv {
 
@@ -44,22 +45,6 @@ class FixedSubroutines : public SubroutineLookup {
 
  private:
   std::map<std::string, std::string> map_;
-};
-
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The path of `relative` inside the folder, as a string.
-  std::string operator/(std::string_view relative) const { return (path_ / relative).string(); }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace tx8conv

@@ -1,0 +1,73 @@
+// The batch run with workers that convert files ahead must show, ask, count and write
+// exactly what the run on its own thread does: over the fuzz target's seed corpus and over
+// generated folders of lathe programs with armed angles at file ends, cycles that ask,
+// answers that abandon a file or end the run, and a map that changes between files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "engine/parallel/batch_scenario.h"
+
+namespace tx8conv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BatchDifferentialTest, SeedCorpus) {
+  const fs::path corpus = TX8CONV_BATCH_CORPUS;
+  std::size_t seeds = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(compare_batch_runs(bytes), "") << entry.path().filename();
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0u) << "no seeds in " << corpus;
+}
+
+// A scenario (see batch_scenario.h) of up to eight programs built from lathe blocks.
+std::string generated_scenario(std::mt19937& random) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const char* const kBlocks[] = {
+      "N10 G1 X1 A30", "G1 A10",    "N20 G1 C2",  "G01 X5 C-3", "G92 P100",  "M40",
+      "M41 X1",        "L1/40",     "L2/50",      "L3/3",       "L7/1200",   "L8/0.05",
+      "L9/20",         "L10/5",     "L11/1",      "G59 Z100",   "G22 A8300", "G22 A8001",
+      "G71 A5",        "G72 A7 X1", "G73 A99",    "(G1 C1)",    "",          "X1 Z1",
+      "A45",           "G9 A15 C1", "N30 M30",
+  };
+  std::string bytes;
+  bytes += static_cast<char>(random() & 0x7f);
+  bytes += static_cast<char>(random());
+  const std::string map =
+      "[Subroutines]\r\nanz=3\r\n[TX8]\r\nsub1=5\r\nsub2=7\r\nsub3=99\r\n"
+      "[TX8D]\r\nsub1=6\r\nsub2=1A\r\nsub3=A99\r\n";
+  bytes += map + '\xff';
+  bytes += map.substr(0, map.find("sub1=6")) + "sub1=8\r\n" + '\xff';
+  for (std::size_t i = pick(7); i > 0; --i) bytes += static_cast<char>(pick(6));
+  bytes += '\xff';
+  for (int program = 0; program < 8; ++program) {
+    if (pick(12) == 0) {
+      bytes += "/\xff";
+      continue;
+    }
+    for (std::size_t line = pick(24); line > 0; --line)
+      bytes += std::string(kBlocks[pick(std::size(kBlocks))]) + (pick(4) ? "\r\n" : "\n");
+    if (pick(3) == 0) bytes += "G1 A20";  // arms an angle at the very end, without a line feed
+    bytes += '\xff';
+  }
+  return bytes;
+}
+
+TEST(BatchDifferentialTest, GeneratedFolders) {
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 150; ++round) {
+    const std::string bytes = generated_scenario(random);
+    ASSERT_EQ(compare_batch_runs(bytes), "") << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace tx8conv

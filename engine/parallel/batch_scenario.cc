@@ -1,0 +1,201 @@
+#include "engine/parallel/batch_scenario.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+#include "engine/batch.h"
+#include "engine/temp_folder.h"
+
+namespace tx8conv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSectionEnd = '\xff';
+
+struct Scenario {
+  std::size_t programs = 1;
+  bool remove_m40_m41 = false;
+  int workers = 2;
+  bool dry_run = false;
+  bool map_changes = false;
+  std::size_t change_before = 0;  // the file (from 0) before which the map changes
+  std::string map;
+  std::string changed_map;
+  std::string answers;
+  std::vector<std::string> texts;
+};
+
+Scenario parse_scenario(std::string_view bytes) {
+  Scenario s;
+  const auto byte_at = [&](std::size_t i) {
+    return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : std::uint8_t{0};
+  };
+  const std::uint8_t flags = byte_at(0);
+  s.programs = 1 + (flags & 7);
+  s.remove_m40_m41 = flags & 8;
+  s.workers = flags & 16 ? 3 : 2;
+  s.dry_run = flags & 32;
+  s.map_changes = flags & 64;
+  s.change_before = byte_at(1) % s.programs;
+  bytes.remove_prefix(std::min<std::size_t>(2, bytes.size()));
+
+  std::vector<std::string> sections;
+  while (sections.size() < 3 + s.programs) {
+    const std::size_t end = bytes.find(kSectionEnd);
+    sections.emplace_back(bytes.substr(0, end));
+    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+  }
+  s.map = sections[0];
+  s.changed_map = sections[1];
+  s.answers = sections[2];
+  s.texts.assign(sections.begin() + 3, sections.end());
+  return s;
+}
+
+std::string exact(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// Records everything the run shows and asks in one text, and answers from the scenario.
+class RecordingFrontEnd : public RunFrontEnd {
+ public:
+  RecordingFrontEnd(std::string_view answers, std::function<void(std::size_t)> before_file)
+      : answers_(answers), before_file_(std::move(before_file)) {}
+
+  void show_progress(std::string_view input_path, std::size_t index, std::size_t count) override {
+    log_ << "progress " << input_path << ' ' << index << '/' << count << '\n';
+    before_file_(index - 1);
+  }
+  void show_message(std::string_view text) override { log_ << "message " << text << '\n'; }
+  bool ask_yes_no(std::string_view text) override {
+    const bool yes = next_answer().value_or(0) & 1;
+    log_ << "question " << text << " -> " << yes << '\n';
+    return yes;
+  }
+  void file_finished(const FileOutcome& outcome) override {
+    const FileStats& stats = outcome.stats;
+    log_ << "finished " << outcome.name << " as " << fs::path(outcome.output_path).filename()
+         << ": " << static_cast<int>(outcome.status) << ' ' << stats.lines_changed << ' '
+         << stats.cycles_built << ' ' << stats.calls_mapped << ' ' << stats.calls_unmapped;
+    for (const UnmappedCall& call : stats.unmapped_calls)
+      log_ << ' ' << call.line_number << ':' << call.digits;
+    log_ << '\n';
+  }
+  void request_missing_parameters(PartingParameters& p) override {
+    double* const values[] = {&p.material_diameter, &p.part_length,   &p.parting_tool_width,
+                              &p.parting_speed,     &p.parting_feed,  &p.part_diameter,
+                              &p.tube_inner_diameter, &p.chamfer,     &p.zero_point};
+    log_ << "request " << static_cast<int>(p.parameter_set) << ' ' << p.input_path;
+    for (const double* value : values) log_ << ' ' << exact(*value);
+    log_ << '\n';
+    p.abort_all = p.abort_file = false;
+    const std::optional<std::uint8_t> answer = next_answer();
+    if (!answer || *answer == 0) {
+      p.abort_file = true;
+    } else if (*answer == 1) {
+      p.abort_all = true;
+    } else {
+      for (double* value : values)
+        if (*value < 0) *value = *answer * 0.25;
+    }
+  }
+
+  std::string log() const { return log_.str(); }
+
+ private:
+  std::optional<std::uint8_t> next_answer() {
+    if (answers_.empty()) return std::nullopt;
+    const auto answer = static_cast<std::uint8_t>(answers_.front());
+    answers_.remove_prefix(1);
+    return answer;
+  }
+
+  std::string_view answers_;
+  std::function<void(std::size_t)> before_file_;
+  std::ostringstream log_;
+};
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// What a run showed and asked, its totals and the target folder's files with their bytes.
+std::string run_once(const Scenario& s, const fs::path& root, const std::string& name,
+                     int workers) {
+  const fs::path target = root / name;
+  const fs::path map_path = root / (name + ".INI");
+  fs::create_directory(target);
+  write_file(map_path, s.map);
+
+  ConversionRun run;
+  run.source_folder = (root / "src").string();
+  run.file_mask = "*.CNC";
+  run.target_folder = target.string();
+  run.new_extension = "CN1";
+  run.map_file_path = map_path.string();
+  run.remove_m40_m41 = s.remove_m40_m41;
+  run.dry_run = s.dry_run;
+  run.worker_threads = workers;
+  RecordingFrontEnd front_end(s.answers, [&](std::size_t file) {
+    if (s.map_changes && file == s.change_before) write_file(map_path, s.changed_map);
+  });
+  const BatchSummary summary = run_batch(run, front_end);
+
+  std::ostringstream record;
+  record << front_end.log() << "summary " << summary.folder_unreadable << ' ' << summary.matched
+         << ' ' << summary.converted << ' ' << summary.abandoned << ' ' << summary.failed << ' '
+         << summary.ended_early << ' ' << summary.lines_changed << ' ' << summary.cycles_built
+         << ' ' << summary.calls_mapped << ' ' << summary.calls_unmapped << '\n';
+  std::vector<fs::path> outputs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(target))
+    outputs.push_back(entry.path());
+  std::sort(outputs.begin(), outputs.end());
+  for (const fs::path& output : outputs) {
+    std::ifstream in(output, std::ios::binary);
+    record << "file " << output.filename() << '\n' << in.rdbuf() << "\nend of file\n";
+  }
+  return record.str();
+}
+
+// The first line in which `a` and `b` differ, with both versions.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream in_a(a), in_b(b);
+  std::string line_a, line_b;
+  for (int line = 1;; ++line) {
+    const bool more_a = static_cast<bool>(std::getline(in_a, line_a));
+    const bool more_b = static_cast<bool>(std::getline(in_b, line_b));
+    if (!more_a && !more_b) return "";
+    if (more_a != more_b || line_a != line_b)
+      return "line " + std::to_string(line) + ":\n  one thread: " + (more_a ? line_a : "(end)") +
+             "\n  workers:    " + (more_b ? line_b : "(end)");
+  }
+}
+
+}  // namespace
+
+std::string compare_batch_runs(std::string_view bytes) {
+  const Scenario s = parse_scenario(bytes);
+  TempFolder root;
+  fs::create_directory(root.path() / "src");
+  for (std::size_t i = 0; i < s.programs; ++i) {
+    const fs::path program = root.path() / "src" / ("P" + std::to_string(i) + ".CNC");
+    if (s.texts[i] == "/")
+      fs::create_directory(program);
+    else
+      write_file(program, s.texts[i]);
+  }
+  const std::string alone = run_once(s, root.path(), "alone", 0);
+  const std::string ahead = run_once(s, root.path(), "ahead", s.workers);
+  return alone == ahead ? "" : first_difference(alone, ahead);
+}
+
+}  // namespace tx8conv
