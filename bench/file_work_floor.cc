@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/native_path.h"
 #include "engine/file_io.h"
 #include "engine/folder_search.h"
 #include "engine/subroutine_map.h"

@@ -5,13 +5,12 @@
 #include <filesystem>
 #include <ostream>
 
+#include "base/native_path.h"
 #include "cli/missing_values_prompt.h"
-#include "engine/file_io.h"
+#include "frontend/input_checks.h"
 #include "settings/cp1252.h"
 #include "settings/escapes.h"
-#include "settings/native_path.h"
 #include "settings/saved_options.h"
-#include "ui/input_checks.h"
 
 namespace tx8conv {
 namespace {
@@ -87,21 +86,6 @@ bool can_create_folder(const std::string& folder) {
   if (fs::exists(fs::symlink_status(path, error))) return false;
   const fs::path parent = path.parent_path();
   return fs::is_directory(parent.empty() ? fs::path(".") : parent, error);
-}
-
-// `text` with every UTF-8 sequence of several bytes replaced by one letter, so that a byte
-// count is a count of characters. The forbidden characters are all single bytes.
-std::string one_byte_per_character(std::string_view text) {
-  std::string result;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      result += c;
-    } else if ((byte & 0xC0) != 0x80) {
-      result += 'x';  // the lead byte stands for its character; continuation bytes vanish
-    }
-  }
-  return result;
 }
 
 // Decodes an escape text given in UTF-8 into Windows-1252 bytes. Returns the bytes, or sets
@@ -283,7 +267,7 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
     }
   }
   if (!is_valid_mask(run.file_mask)) return fail(prepared, std::string(kInvalidMaskMessage));
-  if (!is_valid_extension(one_byte_per_character(run.new_extension)))
+  if (!is_valid_extension(run.new_extension))
     return fail(prepared, std::string(kInvalidExtensionMessage));
 
   const std::string prefix_error =

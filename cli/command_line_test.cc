@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/file_io.h"
+#include "base/native_path.h"
 #include "engine/test_support.h"
-#include "ui/input_checks.h"
+#include "frontend/input_checks.h"
 
 namespace tx8conv {
 namespace {

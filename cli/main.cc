@@ -11,7 +11,7 @@
 
 #include "cli/command_line.h"
 #include "cli/terminal_front_end.h"
-#include "ui/input_checks.h"
+#include "frontend/input_checks.h"
 
 namespace {
 

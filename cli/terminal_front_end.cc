@@ -4,8 +4,8 @@
 #include <istream>
 #include <ostream>
 
+#include "base/native_path.h"
 #include "cli/missing_values_prompt.h"
-#include "engine/file_io.h"
 #include "settings/cp1252.h"
 
 namespace tx8conv {

@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "engine/batch.h"
-#include "ui/input_checks.h"
+#include "frontend/input_checks.h"
 
 extern char** environ;
 

@@ -5,11 +5,12 @@
 #include <memory>
 #include <thread>
 
-#include "engine/parallel/files_ahead.h"
+#include "base/native_path.h"
+#include "base/utf8.h"
 #include "engine/file_io.h"
 #include "engine/folder_search.h"
+#include "engine/parallel/files_ahead.h"
 #include "engine/subroutine_map.h"
-#include "settings/native_path.h"
 
 namespace tx8conv {
 namespace {
@@ -71,7 +72,7 @@ std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
 std::string output_name(std::string_view name, std::string_view new_extension) {
   std::string result(name);
   const std::size_t dot = name.size() > 1 ? name.find_last_of('.') : std::string_view::npos;
-  if (dot != std::string_view::npos && dot >= 1 && name_length(name.substr(dot + 1)) <= 3)
+  if (dot != std::string_view::npos && dot >= 1 && count_characters(name.substr(dot + 1)) <= 3)
     result.resize(dot + 1);
   result += new_extension;
   return result;

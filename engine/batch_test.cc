@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/native_path.h"
 #include "engine/file_io.h"
 #include "engine/test_support.h"
 
@@ -263,6 +264,45 @@ TEST_P(BatchTest, AnInputLinkedToAnEarlierOutputReadsThatOutput) {
   if (error) GTEST_SKIP() << "no symbolic links here";
   run_batch(run_, front_end_);
   EXPECT_EQ(read("dst/B.CN1"), "N10 G1 D1\r\n");
+}
+
+// A long program whose cycles use a diameter set about 130 KB before them, in stretches of
+// 256 KiB each filled up by a comment: it must come out whole, ending with its last block.
+TEST_P(BatchTest, ALongProgramWithCyclesFarFromItsValuesComesOutWhole) {
+  constexpr std::size_t kStretch = 256 * 1024;
+  std::string program = "N1 G59 Z100\r\nL2/50\r\nL3/3\r\nL7/1200\r\nL8/0.05\r\nL1/40\r\n";
+  long lines = 6;
+  int cycles = 0;
+  const auto add = [&](const std::string& line) {
+    program += line + "\r\n";
+    ++lines;
+  };
+  for (int stretch = 0; stretch < 13; ++stretch) {
+    const std::size_t end = (stretch + 1) * kStretch;
+    if (stretch >= 1 && stretch <= 10) {
+      add("G22 A8300");
+      ++cycles;
+    }
+    while (program.size() < end - kStretch / 2) add("X1 Z1");
+    add("L1/" + std::to_string(40 + stretch));
+    while (program.size() < end - 300) add("X1 Z1");
+    if (stretch == 12) break;
+    add("(" + std::string(end - program.size() - 4, 'F') + ")");
+  }
+  add("N99999 M30");
+  ASSERT_GT(program.size(), 3'000'000u);
+  write("src/P.CNC", program);
+  if (run_.worker_threads > 0) run_.worker_threads = 2;  // as on a machine with two cores
+
+  const BatchSummary summary = run_batch(run_, front_end_);
+  EXPECT_EQ(summary.converted, 1u);
+  EXPECT_EQ(summary.cycles_built, cycles);
+  const std::string output = read("dst/P.CN1");
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), lines);
+  const std::string last = "\r\nN99999 M30\r\n";
+  ASSERT_GE(output.size(), last.size());
+  EXPECT_EQ(output.substr(output.size() - last.size()), last);
+  EXPECT_TRUE(front_end_.responder.asked.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAfterTheOther, BatchTest, testing::Values(0));

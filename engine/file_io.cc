@@ -1,56 +1,20 @@
 #include "engine/file_io.h"
 
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string_view>
 
-#ifdef _WIN32
-#include <process.h>
-#else
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-#include "settings/native_path.h"
+#include "base/native_path.h"
+#include "base/temporary_name.h"
 
 namespace tx8conv {
 namespace fs = std::filesystem;
-
-namespace {
-
-int current_process_id() {
-#ifdef _WIN32
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
-
-}  // namespace
-
-std::size_t name_length(std::string_view name) {
-  std::size_t characters = 0;
-  for (char c : name) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return characters;
-}
-
-bool ends_with_separator(std::string_view path) {
-  return !path.empty() && kPathSeparators.find(path.back()) != std::string_view::npos;
-}
-
-std::string join_path(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!ends_with_separator(folder)) path += kPathSeparator;
-  path += name;
-  return path;
-}
-
-bool is_regular_file(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(to_path(path), error);
-}
 
 #ifdef _WIN32
 
@@ -59,12 +23,9 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::open(const std::string& path) {
-  std::error_code error;
   if (!is_regular_file(path)) return false;
   file_ = open_file(path, "rb");
   path_ = path;
-  const std::uintmax_t size = fs::file_size(to_path(path), error);
-  size_ = error ? 0 : size;
   return file_ != nullptr;
 }
 
@@ -97,7 +58,6 @@ bool InputFile::open(const std::string& path) {
   }
   device_ = status.st_dev;
   inode_ = status.st_ino;
-  size_ = static_cast<unsigned long long>(status.st_size);
   return true;
 }
 
@@ -118,25 +78,6 @@ long InputFile::read(char* buffer, std::size_t size) {
 PendingOutput::~PendingOutput() { discard(); }
 
 namespace {
-
-// Tries `create` on fresh temporary names beside `final_path` until it succeeds (true, with
-// the name in `temp_path`) or fails for another reason than the name being taken.
-template <typename Create>
-bool with_fresh_temp_name(const std::string& final_path, std::string& temp_path, Create create) {
-  // A fresh name for every attempt; the dot keeps it out of ordinary listings. It does not
-  // hold the output's name, so that an output name of any valid length can be written.
-  static const std::string temp_prefix = ".tx8conv-" + std::to_string(current_process_id()) + "-";
-  const fs::path folder = to_path(final_path).parent_path();
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temp_prefix + std::to_string(stamp + attempt) + ".tmp";
-    temp_path = from_path(folder / to_path(name));
-    if (create(temp_path)) return true;
-    if (errno != EEXIST) break;
-  }
-  temp_path.clear();
-  return false;
-}
 
 #ifndef _WIN32
 // An unnamed file gets its name through its entry in /proc, so it needs /proc.
@@ -175,7 +116,7 @@ bool PendingOutput::open(const std::string& final_path) {
 }
 
 bool PendingOutput::open_named() {
-  return with_fresh_temp_name(final_path_, temp_path_, [this](const std::string& path) {
+  temp_path_ = create_beside(final_path_, [this](const std::string& path) {
 #ifdef _WIN32
     file_ = create_new_file(path);
     return file_ != nullptr;
@@ -184,6 +125,7 @@ bool PendingOutput::open_named() {
     return descriptor_ >= 0;
 #endif
   });
+  return !temp_path_.empty();
 }
 
 bool PendingOutput::write(std::string_view bytes) {
@@ -241,11 +183,12 @@ bool PendingOutput::commit_unnamed() {
     return false;
   }
   // An output of that name exists. Replacing it in one step takes a name of our own first.
-  if (!failed_ && errno == EEXIST &&
-      with_fresh_temp_name(final_path_, temp_path_, [this](const std::string& path) {
-        return link_descriptor(descriptor_, path);
-      }))
-    return commit();
+  if (!failed_ && errno == EEXIST) {
+    temp_path_ = create_beside(final_path_, [this](const std::string& path) {
+      return link_descriptor(descriptor_, path);
+    });
+    if (!temp_path_.empty()) return commit();
+  }
   close_file();
   return false;
 }

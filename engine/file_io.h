@@ -14,28 +14,6 @@
 
 namespace tx8conv {
 
-// The folder separator of the platform, and every character that separates folders there.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-inline constexpr std::string_view kPathSeparators = "\\/";
-#else
-inline constexpr char kPathSeparator = '/';
-inline constexpr std::string_view kPathSeparators = "/";
-#endif
-
-// The number of characters of a file name. Names are UTF-8 on every platform
-// (settings/native_path.h), so a character may take several bytes.
-std::size_t name_length(std::string_view name);
-
-// True when `path` ends with a folder separator.
-bool ends_with_separator(std::string_view path);
-
-// `folder` and `name` joined with a separator, unless `folder` already ends with one.
-std::string join_path(std::string_view folder, std::string_view name);
-
-// True when `path` names a regular file (after following links).
-bool is_regular_file(const std::string& path);
-
 // A program file opened for reading. Only a regular file (links followed) opens: a folder,
 // a FIFO or a device never does, and opening never blocks.
 class InputFile : public ByteSource {
@@ -50,12 +28,9 @@ class InputFile : public ByteSource {
   bool open(const std::string& path);
   // True when `path` names this very file, whatever its spelling or links.
   bool is_same_file_as(const std::string& path) const;
-  // The file's size when it was opened.
-  unsigned long long size() const { return size_; }
   long read(char* buffer, std::size_t size) override;
 
  private:
-  unsigned long long size_ = 0;
 #ifdef _WIN32
   std::FILE* file_ = nullptr;
   std::string path_;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "settings/native_path.h"
+#include "base/native_path.h"
 
 namespace tx8conv {
 namespace {

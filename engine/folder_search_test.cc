@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/native_path.h"
 #include "engine/test_support.h"
-#include "settings/native_path.h"
 
 namespace tx8conv {
 namespace {

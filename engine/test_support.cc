@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace tx8conv {
 
 void ScriptedResponder::request_missing_parameters(PartingParameters& parting) {

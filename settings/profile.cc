@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <random>
 
-#include "settings/native_path.h"
+#include "base/native_path.h"
+#include "base/temporary_name.h"
 
 namespace tx8conv {
 namespace fs = std::filesystem;
@@ -67,26 +67,17 @@ fs::path write_target(const std::string& path) {
 // Creates a new, uniquely named file beside `target` and fills it with `bytes`. Returns its
 // path, or nullopt (with nothing left behind) when that fails.
 std::optional<fs::path> write_temporary_beside(const fs::path& target, std::string_view bytes) {
-  std::random_device entropy;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    // The leading dot keeps a stray temporary file out of ordinary listings; the name does
-    // not hold the file's own, so that a file name of any valid length can be written.
-    std::snprintf(suffix, sizeof suffix, ".tx8conv-%08x%08x.tmp", entropy(), entropy());
-    const fs::path temporary = target.parent_path() / to_path(suffix);
-    std::FILE* file = create_new_file(from_path(temporary));
-    if (!file) {
-      std::error_code error;
-      if (fs::exists(temporary, error)) continue;
-      return std::nullopt;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return temporary;
-    std::error_code error;
-    fs::remove(temporary, error);
-    return std::nullopt;
-  }
+  std::FILE* file = nullptr;
+  const std::string temporary = create_beside(from_path(target), [&](const std::string& path) {
+    file = create_new_file(path);
+    return file != nullptr;
+  });
+  if (temporary.empty()) return std::nullopt;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return to_path(temporary);
+  std::error_code error;
+  fs::remove(to_path(temporary), error);
   return std::nullopt;
 }
 

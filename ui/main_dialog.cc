@@ -2,21 +2,16 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
+#include "frontend/input_checks.h"
 #include "settings/saved_options.h"
 #include "ui/dialog_layouts.h"
-#include "ui/input_checks.h"
 
 namespace tx8conv {
 namespace {
 
 // The longest folder path that a field can hand on whole (it is read with capacity 260).
 constexpr std::size_t kLongestPath = kFieldCapacity - 1;
-
-// The number of characters of a UTF-8 text (its bytes that do not continue a character).
-std::size_t character_count(std::string_view utf8) {
-  return std::count_if(utf8.begin(), utf8.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-}
 
 }  // namespace
 
@@ -129,7 +124,7 @@ void MainDialog::browse(int field) {
   const std::optional<std::string> chosen =
       shell_.pick_folder(view_.control_text(field, kFieldCapacity));
   // A longer path would be cut when the field is read, and name another folder.
-  if (chosen && character_count(*chosen) <= kLongestPath) view_.set_control_text(field, *chosen);
+  if (chosen && count_characters(*chosen) <= kLongestPath) view_.set_control_text(field, *chosen);
 }
 
 void MainDialog::edit_map_file() {

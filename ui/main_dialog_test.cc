@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_io.h"
+#include "base/native_path.h"
 #include "engine/test_support.h"
-#include "settings/native_path.h"
+#include "frontend/input_checks.h"
 #include "settings/saved_options.h"
-#include "ui/input_checks.h"
 #include "ui/scripted_view.h"
 
 namespace tx8conv {

@@ -32,11 +32,10 @@ TEST(BatchDifferentialTest, SeedCorpus) {
 std::string generated_scenario(std::mt19937& random) {
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   static const char* const kBlocks[] = {
-      "N10 G1 X1 A30", "G1 A10",    "N20 G1 C2",  "G01 X5 C-3", "G92 P100",  "M40",
-      "M41 X1",        "L1/40",     "L2/50",      "L3/3",       "L7/1200",   "L8/0.05",
-      "L9/20",         "L10/5",     "L11/1",      "G59 Z100",   "G22 A8300", "G22 A8001",
-      "G71 A5",        "G72 A7 X1", "G73 A99",    "(G1 C1)",    "",          "X1 Z1",
-      "A45",           "G9 A15 C1", "N30 M30",
+      "N10 G1 X1 A30", "G1 A10",   "N20 G1 C2", "G01 X5 C-3", "G92 P100",  "M40",       "M41 X1",
+      "L1/40",         "L2/50",    "L3/3",      "L7/1200",    "L8/0.05",   "L9/20",     "L10/5",
+      "L11/1",         "G59 Z100", "G22 A8300", "G22 A8001",  "G71 A5",    "G72 A7 X1", "G73 A99",
+      "(G1 C1)",       "",         "X1 Z1",     "A45",        "G9 A15 C1", "N30 M30",
   };
   std::string bytes;
   bytes += static_cast<char>(random() & 0x7f);

@@ -91,9 +91,9 @@ class RecordingFrontEnd : public RunFrontEnd {
     log_ << '\n';
   }
   void request_missing_parameters(PartingParameters& p) override {
-    double* const values[] = {&p.material_diameter, &p.part_length,   &p.parting_tool_width,
-                              &p.parting_speed,     &p.parting_feed,  &p.part_diameter,
-                              &p.tube_inner_diameter, &p.chamfer,     &p.zero_point};
+    double* const values[] = {&p.material_diameter,   &p.part_length,  &p.parting_tool_width,
+                              &p.parting_speed,       &p.parting_feed, &p.part_diameter,
+                              &p.tube_inner_diameter, &p.chamfer,      &p.zero_point};
     log_ << "request " << static_cast<int>(p.parameter_set) << ' ' << p.input_path;
     for (const double* value : values) log_ << ' ' << exact(*value);
     log_ << '\n';

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "settings/native_path.h"
+#include "base/native_path.h"
 
 namespace tx8conv {
 namespace {
@@ -77,9 +77,9 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
   const ConversionOptions options{settings_.prefix, settings_.suffix, settings_.remove_m40_m41,
                                   &subroutines,     &questions,       nullptr};
   result->state_after = assumed.state;
-  result->status = convert_file_uncommitted(job.file->input_path, job.file->output_path,
-                                            settings_.source_folder, options,
-                                            result->state_after, result->stats, result->output);
+  result->status =
+      convert_file_uncommitted(job.file->input_path, job.file->output_path, settings_.source_folder,
+                               options, result->state_after, result->stats, result->output);
   result->converted = true;
   result->asked = questions.asked;
   return result;

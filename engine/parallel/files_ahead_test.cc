@@ -75,8 +75,8 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
   const Case cases[] = {
       {"plain", "A.CNC", nothing, nothing, true},
       {"angle armed", "A.CNC", [](RunState& s) { s.flags.angle_pending = true; }, nothing, false},
-      {"line flag left set", "A.CNC", [](RunState& s) { s.flags.line_has_angle = true; },
-       nothing, false},
+      {"line flag left set", "A.CNC", [](RunState& s) { s.flags.line_has_angle = true; }, nothing,
+       false},
       {"asks the user", "Q.CNC", nothing, nothing, false},
       {"missing input", "X.CNC", nothing, nothing, false},
       {"map changed meanwhile", "A.CNC", nothing,

@@ -69,7 +69,7 @@ TEST(OrderedWorkersTest, GoingWithJobsInFlightWaitsForThemAndDropsTheRest) {
     while (started.load() < 4) std::this_thread::yield();
   }
   EXPECT_LT(started.load(), 500);  // the jobs not yet started never start
-  EXPECT_EQ(alive.load(), 0);     // every result made was dropped with the pool
+  EXPECT_EQ(alive.load(), 0);      // every result made was dropped with the pool
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/native_path.h"
 #include "engine/batch.h"
 #include "engine/file_io.h"
-#include "settings/native_path.h"
+#include "frontend/input_checks.h"
 #include "settings/saved_options.h"
 #include "ui/dialog_layouts.h"
 #include "ui/help_map.h"
-#include "ui/input_checks.h"
 #include "ui/scripted_view.h"
 #include "ui/win32/win32_test_support.h"
 

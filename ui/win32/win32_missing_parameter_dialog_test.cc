@@ -8,9 +8,9 @@
 #include <chrono>
 #include <thread>
 
+#include "base/native_path.h"
 #include "engine/file_io.h"
 #include "engine/number.h"
-#include "settings/native_path.h"
 #include "ui/dialog_layouts.h"
 #include "ui/scripted_view.h"
 #include "ui/win32/win32_test_support.h"

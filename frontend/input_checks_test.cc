@@ -1,4 +1,4 @@
-#include "ui/input_checks.h"
+#include "frontend/input_checks.h"
 
 #include <gtest/gtest.h>
 

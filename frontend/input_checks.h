@@ -2,8 +2,8 @@
 // messages, shared by the dialog program and the command line.
 //
 // Texts are UTF-8; "\r" in a message starts a new line in a message box.
-#ifndef TX8CONV_UI_INPUT_CHECKS_H_
-#define TX8CONV_UI_INPUT_CHECKS_H_
+#ifndef TX8CONV_FRONTEND_INPUT_CHECKS_H_
+#define TX8CONV_FRONTEND_INPUT_CHECKS_H_
 
 #include <string>
 #include <string_view>
@@ -42,4 +42,4 @@ std::string startup_folder();
 
 }  // namespace tx8conv
 
-#endif  // TX8CONV_UI_INPUT_CHECKS_H_
+#endif  // TX8CONV_FRONTEND_INPUT_CHECKS_H_

@@ -1,9 +1,9 @@
-#include "ui/input_checks.h"
+#include "frontend/input_checks.h"
 
 #include <filesystem>
 
-#include "engine/file_io.h"
-#include "settings/native_path.h"
+#include "base/native_path.h"
+#include "base/utf8.h"
 
 namespace tx8conv {
 namespace fs = std::filesystem;
@@ -13,7 +13,7 @@ bool is_valid_mask(std::string_view mask) {
 }
 
 bool is_valid_extension(std::string_view extension) {
-  return !extension.empty() && name_length(extension) <= 3 &&
+  return !extension.empty() && count_characters(extension) <= 3 &&
          extension.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
 }
 

@@ -1,4 +1,4 @@
-#include "settings/native_path.h"
+#include "base/native_path.h"
 
 #include <fcntl.h>
 
@@ -11,6 +11,22 @@
 #endif
 
 namespace tx8conv {
+
+bool ends_with_separator(std::string_view path) {
+  return !path.empty() && kPathSeparators.find(path.back()) != std::string_view::npos;
+}
+
+std::string join_path(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!ends_with_separator(folder)) path += kPathSeparator;
+  path += name;
+  return path;
+}
+
+bool is_regular_file(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(to_path(path), error);
+}
 
 #ifdef _WIN32
 

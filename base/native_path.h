@@ -7,8 +7,8 @@
 // trip; these functions convert explicitly instead. A text that is not well-formed UTF-8
 // converts with U+FFFD in place of each bad sequence: it then names no file and fails to
 // open, where a conversion inside std::filesystem would throw.
-#ifndef TX8CONV_SETTINGS_NATIVE_PATH_H_
-#define TX8CONV_SETTINGS_NATIVE_PATH_H_
+#ifndef TX8CONV_BASE_NATIVE_PATH_H_
+#define TX8CONV_BASE_NATIVE_PATH_H_
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +16,24 @@
 #include <string_view>
 
 namespace tx8conv {
+
+// The folder separator of the platform, and every character that separates folders there.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline constexpr std::string_view kPathSeparators = "\\/";
+#else
+inline constexpr char kPathSeparator = '/';
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
+
+// True when `path` ends with a folder separator.
+bool ends_with_separator(std::string_view path);
+
+// `folder` and `name` joined with a separator, unless `folder` already ends with one.
+std::string join_path(std::string_view folder, std::string_view name);
+
+// True when `path` names a regular file (after following links).
+bool is_regular_file(const std::string& path);
 
 // The file-system path named by the UTF-8 text `utf8`.
 std::filesystem::path to_path(std::string_view utf8);
@@ -32,4 +50,4 @@ std::FILE* create_new_file(const std::string& path);
 
 }  // namespace tx8conv
 
-#endif  // TX8CONV_SETTINGS_NATIVE_PATH_H_
+#endif  // TX8CONV_BASE_NATIVE_PATH_H_

@@ -1,4 +1,4 @@
-#include "settings/native_path.h"
+#include "base/native_path.h"
 
 #include <gtest/gtest.h>
 
