@@ -23,7 +23,7 @@ constexpr int kEntries = 1000;
 void cached_lookup(benchmark::State& state, const std::string& map_path,
                    const std::string& digits) {
   SubroutineMap map(map_path);
-  for (auto _ : state) benchmark::DoNotOptimize(map.find_replacement(digits));
+  for (auto _ : state) benchmark::DoNotOptimize(map.current()->find(digits));
 }
 
 // A clock in 1970 makes every read look as fresh as the file: none is trusted.
@@ -32,7 +32,7 @@ std::int64_t start_of_1970() { return 0; }
 void reread_lookup(benchmark::State& state, const std::string& map_path,
                    const std::string& digits) {
   SubroutineMap map(map_path, {start_of_1970});
-  for (auto _ : state) benchmark::DoNotOptimize(map.find_replacement(digits));
+  for (auto _ : state) benchmark::DoNotOptimize(map.current()->find(digits));
 }
 
 void every_value_lookup(benchmark::State& state, const std::string& map_path,

@@ -28,7 +28,7 @@ struct Converted {
 Converted convert_with_map(const std::string& program) {
   TempFolder folder;
   std::ofstream(folder / "Varsik.INI", std::ios::binary) << subroutine_map_text(kMapEntries);
-  SubroutineMap map(folder / "Varsik.INI");
+  TableLookup map(SubroutineMap(folder / "Varsik.INI").current());
   ScriptedResponder nobody;  // fails the test if anything is asked
   ConversionOptions options;
   options.subroutines = &map;

@@ -109,9 +109,10 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
   }
   std::unique_ptr<FilesAhead> ahead = start_files_ahead(run, jobs, 0);
 
-  SubroutineMap subroutines(run.map_file_path);
-  const ConversionOptions options{run.prefix,   run.suffix, run.remove_m40_m41,
-                                  &subroutines, &front_end, run.observer};
+  SubroutineMap map(run.map_file_path);
+  RunMapLookup lookup(map, front_end);
+  const ConversionOptions options{run.prefix, run.suffix, run.remove_m40_m41,
+                                  &lookup,    &lookup,    run.observer};
   ConvertStatus last_status = ConvertStatus::kOk;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     FileOutcome outcome;
@@ -122,13 +123,13 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     front_end.show_progress(outcome.input_path, i + 1, entries->size());
 
     start_file(state, outcome.input_path, run.source_folder);
-    if (const std::unique_ptr<AheadResult> early =
-            ahead ? ahead->take_next(state, subroutines) : nullptr) {
+    if (const std::unique_ptr<AheadResult> early = ahead ? ahead->take_next(state, map) : nullptr) {
       outcome.status =
           run.dry_run || early->output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
       outcome.stats = std::move(early->stats);
       state = std::move(early->state_after);
     } else {
+      lookup.start_file();
       outcome.status = convert_file(outcome.input_path, jobs[i].output_path, run.source_folder,
                                     options, state, outcome.stats);
     }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "base/native_path.h"
 #include "engine/file_io.h"
@@ -21,6 +22,7 @@ class RecordingFrontEnd : public RunFrontEnd {
   void show_progress(std::string_view input_path, std::size_t index, std::size_t count) override {
     events.push_back("progress " + std::string(input_path) + " " + std::to_string(index) + "/" +
                      std::to_string(count));
+    if (on_progress) on_progress(index);
   }
   void show_message(std::string_view text) override {
     events.push_back("ok: " + std::string(text));
@@ -42,6 +44,7 @@ class RecordingFrontEnd : public RunFrontEnd {
   std::vector<FileOutcome> outcomes;
   std::deque<bool> yes_no_answers;
   ScriptedResponder responder;
+  std::function<void(std::size_t)> on_progress;  // what the user does when a file starts
 };
 
 // Every case runs with the files converted one after the other and with workers that
@@ -264,6 +267,33 @@ TEST_P(BatchTest, AnInputLinkedToAnEarlierOutputReadsThatOutput) {
   if (error) GTEST_SKIP() << "no symbolic links here";
   run_batch(run_, front_end_);
   EXPECT_EQ(read("dst/B.CN1"), "N10 G1 D1\r\n");
+}
+
+// The user may save the map at any time; what a file's calls see is the map as it is when
+// the file starts and after every answer the user gives.
+TEST_P(BatchTest, AMapSavedDuringTheRunIsSeenFromTheNextFileOrAnswerOn) {
+  const auto map = [](char replacement) {
+    return "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=5\r\n[TX8D]\r\nsub1=" +
+           std::string(1, replacement) + "\r\n";
+  };
+  write("src/A.CNC", "N10 G71 A5\r\n");
+  write("src/B.CNC", "N10 G71 A5\r\nN20 G22 A8300\r\nN30 G71 A5\r\n");
+  write("src/C.CNC", "N10 G71 A5\r\n");
+  front_end_.on_progress = [&](std::size_t index) {
+    if (index == 2) write("Varsik.INI", map('6'));  // appears between A and B
+  };
+  front_end_.responder.add([&](PartingParameters& p) {
+    write("Varsik.INI", map('7'));  // changed while B's question was open
+    p.material_diameter = p.part_length = p.parting_tool_width = 10;
+    p.parting_speed = p.parting_feed = 1;
+    p.zero_point = 0;
+  });
+  run_batch(run_, front_end_);
+  EXPECT_EQ(read("dst/A.CN1"), "N10 G71 A5\r\n");
+  const std::string b = read("dst/B.CN1");
+  EXPECT_EQ(b.substr(0, 12), "N10 G71 A6\r\n");
+  EXPECT_EQ(b.substr(b.size() - 12), "N30 G71 A7\r\n");
+  EXPECT_EQ(read("dst/C.CN1"), "N10 G71 A7\r\n");
 }
 
 // A long program whose cycles use a diameter set about 130 KB before them, in stretches of

@@ -114,11 +114,6 @@ std::optional<std::string> SubroutineTable::find(std::string_view digits) const 
 SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)
     : map_path_(std::move(map_path)), state_source_(state_source) {}
 
-std::optional<std::string> SubroutineMap::find_replacement(std::string_view digits) {
-  refresh();
-  return table_->find(digits);
-}
-
 std::shared_ptr<const SubroutineTable> SubroutineMap::current() {
   refresh();
   return table_;
@@ -139,6 +134,14 @@ void SubroutineMap::refresh() {
 
   if (!table_ || table_->bytes() != bytes)
     table_ = std::make_shared<const SubroutineTable>(std::move(bytes));
+}
+
+RunMapLookup::RunMapLookup(SubroutineMap& map, MissingParameterRequest& user)
+    : map_(map), user_(user), table_(map.current()) {}
+
+void RunMapLookup::request_missing_parameters(PartingParameters& parting) {
+  user_.request_missing_parameters(parting);
+  table_ = map_.current();
 }
 
 std::optional<std::string> lookup_subroutine(std::string_view digits, const std::string& map_path) {

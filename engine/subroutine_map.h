@@ -35,9 +35,10 @@
 // the identity and times cannot be had (and on file systems that keep no ctime, which shows
 // as 0) the file is read for every lookup.
 //
-// The parsed table is immutable and shared: threads that convert files ahead of a run look
-// up in a table the run handed them, and the run takes their work only while its own map
-// still answers with that very table (SubroutineMap::current).
+// The parsed table is immutable and shared: the conversion of a file looks up in the table
+// of one moment (RunMapLookup below), and threads that convert files ahead of a run look up
+// in a table the run handed them; the run takes their work only while its own map still
+// answers with that very table (SubroutineMap::current).
 #ifndef TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 #define TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 
@@ -48,6 +49,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/run_state.h"
 #include "engine/scanner.h"
 
 namespace tx8conv {
@@ -111,16 +113,15 @@ class TableLookup final : public SubroutineLookup {
   std::shared_ptr<const SubroutineTable> table_;
 };
 
-// Looks subroutine numbers up in the map file at one path, as the file is at each lookup.
-class SubroutineMap final : public SubroutineLookup {
+// The tables of the map file at one path, each for the file as it was at one moment.
+class SubroutineMap {
  public:
   explicit SubroutineMap(std::string map_path, FileStateSource state_source = {});
 
-  // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt.
-  std::optional<std::string> find_replacement(std::string_view digits) override;
-  // The table that answers for the file as it is now. The same table object comes back for
-  // as long as every check finds the file's bytes unchanged, so comparing two results tells
-  // whether lookups between them would all have answered alike.
+  // The table that answers for the file as it is now (checked as described above). The same
+  // table object comes back for as long as every check finds the file's bytes unchanged,
+  // so comparing two results tells whether lookups between them would all have answered
+  // alike.
   std::shared_ptr<const SubroutineTable> current();
 
  private:
@@ -131,6 +132,35 @@ class SubroutineMap final : public SubroutineLookup {
   FileStateSource state_source_;
   std::optional<FileSnapshot> trusted_snapshot_;  // the file as read, when trustworthy
   std::shared_ptr<const SubroutineTable> table_;  // null until the first refresh
+};
+
+// The map as the conversion of a run looks it up, one file after the other, and the user's
+// answers to requests for missing values, which pass through it.
+//
+// A lookup must answer from the map as it is at the lookup's moment. Within a file, only
+// two things order the lookups with what the user sees and does: the start of the file
+// (its progress line) and the questions the file asks. Between two such points the user
+// cannot tell when a lookup happened, and the conversion may take no time at all; so the
+// lookups of each such stretch answer from the map as it was at the stretch's start, as a
+// conversion that ran at that instant would. The map is therefore taken anew when a file
+// starts and after every answer, and between them a lookup needs no system call.
+class RunMapLookup final : public SubroutineLookup, public MissingParameterRequest {
+ public:
+  // `user` answers the requests; both must outlive this object.
+  RunMapLookup(SubroutineMap& map, MissingParameterRequest& user);
+
+  // Takes the map as it is now, for a file that starts.
+  void start_file() { table_ = map_.current(); }
+  std::optional<std::string> find_replacement(std::string_view digits) override {
+    return table_->find(digits);
+  }
+  // Asks the user, then takes the map as it is after the answer.
+  void request_missing_parameters(PartingParameters& parting) override;
+
+ private:
+  SubroutineMap& map_;
+  MissingParameterRequest& user_;
+  std::shared_ptr<const SubroutineTable> table_;
 };
 
 }  // namespace tx8conv

@@ -130,17 +130,17 @@ TEST_F(SubroutineMapTest, FollowsTheMapRules) {
     SubroutineMap map(map_path_);
     for (const auto& [digits, expected] : c.lookups) {
       SCOPED_TRACE("digits '" + digits + "'");
-      EXPECT_EQ(map.find_replacement(digits), expected);
+      EXPECT_EQ(map.current()->find(digits), expected);
     }
   }
 }
 
 TEST_F(SubroutineMapTest, AMissingOrUnreadableMapMapsNothing) {
   SubroutineMap missing(map_path_);
-  EXPECT_EQ(missing.find_replacement(""), std::nullopt);
-  EXPECT_EQ(missing.find_replacement("12"), std::nullopt);
+  EXPECT_EQ(missing.current()->find(""), std::nullopt);
+  EXPECT_EQ(missing.current()->find("12"), std::nullopt);
   SubroutineMap folder(folder_.path().string());
-  EXPECT_EQ(folder.find_replacement(""), std::nullopt);
+  EXPECT_EQ(folder.current()->find(""), std::nullopt);
 }
 
 TEST_F(SubroutineMapTest, SeesAMapSavedAgainWithinTheSameSecondAndSize) {
@@ -160,7 +160,7 @@ TEST_F(SubroutineMapTest, SeesAMapSavedAgainWithinTheSameSecondAndSize) {
     SCOPED_TRACE(c.name);
     write_map(kTwoEntries);
     SubroutineMap map(map_path_, c.source);
-    EXPECT_EQ(map.find_replacement("12"), "912");
+    EXPECT_EQ(map.current()->find("12"), "912");
 
     std::string changed = kTwoEntries;
     changed.replace(changed.find("=912"), 4, "=913");
@@ -169,16 +169,16 @@ TEST_F(SubroutineMapTest, SeesAMapSavedAgainWithinTheSameSecondAndSize) {
     } else {
       write_map(changed);
     }
-    EXPECT_EQ(map.find_replacement("12"), "913");
+    EXPECT_EQ(map.current()->find("12"), "913");
 
     changed.replace(changed.find("=913"), 4, "=914");
     replace_map(changed);
-    EXPECT_EQ(map.find_replacement("12"), "914");
+    EXPECT_EQ(map.current()->find("12"), "914");
 
     fs::remove(map_path_);
-    EXPECT_EQ(map.find_replacement("12"), std::nullopt);
+    EXPECT_EQ(map.current()->find("12"), std::nullopt);
     write_map(kTwoEntries);
-    EXPECT_EQ(map.find_replacement("12"), "912");
+    EXPECT_EQ(map.current()->find("12"), "912");
   }
 }
 
@@ -190,11 +190,11 @@ TEST_F(SubroutineMapTest, AnswersFromTheTableWhileTheFileLooksUnchanged) {
   // lookup can only have come from the table. (Real file systems move the change time.)
   write_map(kTwoEntries);
   SubroutineMap map(map_path_, {hour_after_frozen_time, snapshot_with_frozen_times});
-  EXPECT_EQ(map.find_replacement("12"), "912");
+  EXPECT_EQ(map.current()->find("12"), "912");
   std::string changed = kTwoEntries;
   changed.replace(changed.find("=912"), 4, "=913");
   write_map(changed);
-  EXPECT_EQ(map.find_replacement("12"), "912");
+  EXPECT_EQ(map.current()->find("12"), "912");
 }
 
 TEST_F(SubroutineMapTest, CurrentTableStaysTheSameExactlyWhileTheBytesDo) {
@@ -278,7 +278,7 @@ TEST_F(SubroutineMapTest, AgreesWithReadingTheFileOverRandomRewrites) {
         probes.push_back(digits);
       }
       for (const std::string& digits : probes)
-        ASSERT_EQ(map.find_replacement(digits), lookup_subroutine(digits, map_path_))
+        ASSERT_EQ(map.current()->find(digits), lookup_subroutine(digits, map_path_))
             << "digits '" << digits << "'";
     }
   }

@@ -38,7 +38,7 @@ std::string generated_scenario(std::mt19937& random) {
       "(G1 C1)",       "",         "X1 Z1",     "A45",        "G9 A15 C1", "N30 M30",
   };
   std::string bytes;
-  bytes += static_cast<char>(random() & 0x7f);
+  bytes += static_cast<char>(random());
   bytes += static_cast<char>(random());
   const std::string map =
       "[Subroutines]\r\nanz=3\r\n[TX8]\r\nsub1=5\r\nsub2=7\r\nsub3=99\r\n"

@@ -25,7 +25,8 @@ struct Scenario {
   int workers = 2;
   bool dry_run = false;
   bool map_changes = false;
-  std::size_t change_before = 0;  // the file (from 0) before which the map changes
+  bool change_at_question = false;  // the map changes while the first question is open
+  std::size_t change_before = 0;    // else the file (from 0) before which it changes
   std::string map;
   std::string changed_map;
   std::string answers;
@@ -43,6 +44,7 @@ Scenario parse_scenario(std::string_view bytes) {
   s.workers = flags & 16 ? 3 : 2;
   s.dry_run = flags & 32;
   s.map_changes = flags & 64;
+  s.change_at_question = flags & 128;
   s.change_before = byte_at(1) % s.programs;
   bytes.remove_prefix(std::min<std::size_t>(2, bytes.size()));
 
@@ -68,12 +70,14 @@ std::string exact(double value) {
 // Records everything the run shows and asks in one text, and answers from the scenario.
 class RecordingFrontEnd : public RunFrontEnd {
  public:
-  RecordingFrontEnd(std::string_view answers, std::function<void(std::size_t)> before_file)
-      : answers_(answers), before_file_(std::move(before_file)) {}
+  // `event` is called with the number (from 0) of each file that starts, and with -1 when a
+  // request for missing values comes.
+  RecordingFrontEnd(std::string_view answers, std::function<void(int)> event)
+      : answers_(answers), event_(std::move(event)) {}
 
   void show_progress(std::string_view input_path, std::size_t index, std::size_t count) override {
     log_ << "progress " << input_path << ' ' << index << '/' << count << '\n';
-    before_file_(index - 1);
+    event_(static_cast<int>(index) - 1);
   }
   void show_message(std::string_view text) override { log_ << "message " << text << '\n'; }
   bool ask_yes_no(std::string_view text) override {
@@ -97,6 +101,7 @@ class RecordingFrontEnd : public RunFrontEnd {
     log_ << "request " << static_cast<int>(p.parameter_set) << ' ' << p.input_path;
     for (const double* value : values) log_ << ' ' << exact(*value);
     log_ << '\n';
+    event_(-1);
     p.abort_all = p.abort_file = false;
     const std::optional<std::uint8_t> answer = next_answer();
     if (!answer || *answer == 0) {
@@ -120,7 +125,7 @@ class RecordingFrontEnd : public RunFrontEnd {
   }
 
   std::string_view answers_;
-  std::function<void(std::size_t)> before_file_;
+  std::function<void(int)> event_;
   std::ostringstream log_;
 };
 
@@ -145,8 +150,13 @@ std::string run_once(const Scenario& s, const fs::path& root, const std::string&
   run.remove_m40_m41 = s.remove_m40_m41;
   run.dry_run = s.dry_run;
   run.worker_threads = workers;
-  RecordingFrontEnd front_end(s.answers, [&](std::size_t file) {
-    if (s.map_changes && file == s.change_before) write_file(map_path, s.changed_map);
+  bool changed = false;
+  RecordingFrontEnd front_end(s.answers, [&](int event) {
+    const int change_at = s.change_at_question ? -1 : static_cast<int>(s.change_before);
+    if (s.map_changes && !changed && event == change_at) {
+      write_file(map_path, s.changed_map);
+      changed = true;
+    }
   });
   const BatchSummary summary = run_batch(run, front_end);
 

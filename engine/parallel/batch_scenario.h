@@ -3,14 +3,14 @@
 // everything the user sees and gets must be the same.
 //
 // The bytes: a first byte that sets the number of programs (1 + its low three bits), the
-// M40/M41 switch (bit 3), two or three workers (bit 4), a dry run (bit 5) and whether the
-// map changes during the run (bit 6); a second byte that picks the file before which the
-// map changes; then sections separated by the byte 0xFF: the map file, the map file that
-// replaces it, the answers, and the programs. A program that is exactly "/" is a folder of
-// that name, which cannot be converted. Each answer byte serves one request for missing
-// values (0 abandons the file, 1 ends the run, any other fills every missing value) or one
-// error question (an odd byte answers Yes); when they run out, files are abandoned and
-// questions answered No.
+// M40/M41 switch (bit 3), two or three workers (bit 4), a dry run (bit 5), whether the map
+// changes during the run (bit 6) and whether it does so while the first question is open
+// (bit 7); a second byte that else picks the file before which it changes; then sections separated
+// by the byte 0xFF: the map file, the map file that replaces it, the answers, and the programs. A
+// program that is exactly "/" is a folder of that name, which cannot be converted. Each answer byte
+// serves one request for missing values (0 abandons the file, 1 ends the run, any other fills every
+// missing value) or one error question (an odd byte answers Yes); when they run out, files are
+// abandoned and questions answered No.
 #ifndef TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
 #define TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
 

@@ -110,7 +110,8 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
     RunState own_state = state_at_start;
     FileStats own_stats;
     ScriptedResponder no_answers;
-    const ConversionOptions options{"", "", true, &map, &no_answers, nullptr};
+    TableLookup map_now(map.current());
+    const ConversionOptions options{"", "", true, &map_now, &no_answers, nullptr};
     ASSERT_EQ(convert_file(jobs[1].input_path, (dst / "OWN.CN1").string(), src.string(), options,
                            own_state, own_stats),
               ConvertStatus::kOk);
