@@ -67,11 +67,13 @@ version=$(tx8conv --version) || fail "tx8conv --version failed"
 # The sample programs as scripts/run-examples.sh converts them; FLANSCH.CNC lacks a value that
 # comes from standard input. Each run starts in an empty folder, so no saved options count.
 convert_examples() { # PROGRAM SOURCE TARGET
-  mkdir -p "$work/run" && (cd "$work/run" &&
+  mkdir -p "$work/run"
+  if ! (cd "$work/run" &&
     "$1" --source "$2" --target "$3" --mask '*.CNC' --ext CN1 --map "$2/Varsik.INI" \
       --prefix '%(10)' --suffix '' --remove-m40-m41 --missing ask \
-      < <(printf '\n0.06\n\n\n\n\n') >"$work/convert.log" 2>&1) ||
+      < <(printf '\n0.06\n\n\n\n\n') >"$work/convert.log" 2>&1); then
     fail "$1 failed on $2: $(cat "$work/convert.log")"
+  fi
 }
 convert_examples "$built" "$root/examples" "$work/built"
 convert_examples tx8conv "$doc/examples" "$work/installed"

@@ -5,7 +5,7 @@
 set -uo pipefail
 tx8conv=$1
 completion=$2
-manual_page=$3
+manual_page=$(realpath "$3")  # read after the test has changed its folder
 
 failures=0
 fail() {
@@ -14,7 +14,7 @@ fail() {
 }
 # expect WHAT EXPECTED ACTUAL: the two lists are the same.
 expect() {
-  [ "$2" = "$3" ] || fail "$1: expected [$(echo $2)], got [$(echo $3)]"
+  [ "$2" = "$3" ] || fail "$1: expected [${2//$'\n'/ }], got [${3//$'\n'/ }]"
 }
 
 bash_completion=/usr/share/bash-completion/bash_completion

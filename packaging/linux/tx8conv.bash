@@ -3,6 +3,7 @@
 # first Tab after "tx8conv".
 
 _tx8conv() {
+  # shellcheck disable=SC2034  # words and cword are _init_completion's, kept local here
   local cur prev words cword split
   _init_completion -s || return
 
@@ -16,7 +17,7 @@ _tx8conv() {
       return
       ;;
     --missing)
-      COMPREPLY=($(compgen -W 'ask skip abort' -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W 'ask skip abort' -- "$cur")
       return
       ;;
     # Free text: a mask, an extension or a prefix has nothing to offer.
@@ -30,8 +31,8 @@ _tx8conv() {
   $split && return
 
   # tx8conv takes no other arguments, so every word is an option.
-  COMPREPLY=($(compgen -W '-h --help --version -s --source -t --target -m --mask -e --ext
-    --prefix --suffix --remove-m40-m41 --keep-m40-m41 --map --options --missing -n --dry-run
-    -q --quiet' -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -W '-h --help --version -s --source -t --target -m --mask
+    -e --ext --prefix --suffix --remove-m40-m41 --keep-m40-m41 --map --options --missing
+    -n --dry-run -q --quiet' -- "$cur")
 } &&
   complete -F _tx8conv tx8conv
