@@ -10,6 +10,9 @@
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("tx8conv-gui"));
+  // Names the menu entry tx8conv-gui.desktop, so that the desktop shows its name and icon for
+  // the window (on Wayland the window has no other link to the entry).
+  QGuiApplication::setDesktopFileName(QStringLiteral("tx8conv-gui"));
   // Qt's own texts (context menus, the folder chooser) in German where Qt has them.
   QTranslator qt_texts;
   if (qt_texts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),

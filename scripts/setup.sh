@@ -9,7 +9,7 @@ scripts/install-packages.sh \
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
   qt6-base-dev libgl-dev fonts-dejavu-core \
   clang libclang-rt-14-dev \
-  locales
+  locales bash-completion
 
 # The number tests prove that a German numeric locale changes nothing.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole suite: an optimised build and a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded engine tests under
-# ThreadSanitizer, the fuzz targets for a few seconds each, and the Windows programs under
-# Wine.
+# ThreadSanitizer, the fuzz targets for a few seconds each, the Debian package installed and
+# tried, and the Windows programs under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -34,6 +34,8 @@ for test in "${tsan_tests[@]}"; do
 done
 # The fuzz targets run briefly; scripts/fuzz.sh 600 is the long run.
 scripts/fuzz.sh 10
+# The Debian package: built, installed with apt-get, tried and removed again.
+scripts/test-package.sh
 # The Windows programs, cross-built and tested under Wine.
 scripts/test-windows.sh
-echo "All tests passed (release, sanitizers, fuzz and Windows builds)."
+echo "All tests passed (release, sanitizers, fuzz, the Debian package and Windows builds)."
