@@ -7,8 +7,8 @@
 #   calls   100,000 subroutine calls, converted with a map of 1,000 entries and without one
 # Beside them runs the floor: the file work of tx8conv without the conversion
 # (bench/file_work_floor: the same reads, output files and map checks, on one thread), so
-# the table tells what the conversion itself costs. tx8conv spreads its work over the
-# processors (files ahead of the run, parts of a long file), the floor does not.
+# the table tells what the conversion itself costs. tx8conv converts the files of a folder
+# ahead on worker threads, one per processor; the floor, and a single file, use one thread.
 # Prints the medians, MB/s (10^6 bytes of input per second), the ratios to cp and unix2dos,
 # the peak resident memory of tx8conv, and whether each target holds.
 #
@@ -127,19 +127,11 @@ wait_for_settled_map() {
   [ "$age" -ge 5 ] || sleep $((5 - age))
 }
 
-# The floor command for the programs in $1. tx8conv checks a map it may trust twice for
-# every file that calls subroutines, or for every part of 256 KiB of a long file: before
-# the first call and after the last.
+# The floor command for the programs in $1. tx8conv checks the map once for every file, when
+# the file starts (or, for a file converted ahead, when the run takes it).
 floor_command() {
   local checks
-  checks=$(python3 - "$1" <<'EOF'
-import pathlib, re, sys
-part = 256 * 1024
-print(sum(2 * -(-len(text) // part) for text in
-          (path.read_bytes() for path in pathlib.Path(sys.argv[1]).glob("*.CNC"))
-          if re.search(rb"G7[123]", text)))
-EOF
-)
+  checks=$(find "$1" -maxdepth 1 -name '*.CNC' | wc -l)
   printf '%q ' "$floor" -s "$1" -t "$out/t" --map "$map" --map-checks "$checks"
 }
 
