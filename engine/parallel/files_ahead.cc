@@ -14,6 +14,15 @@ namespace fs = std::filesystem;
 // workers may run ahead when the run waits for a question.
 constexpr std::size_t kFilesAheadPerWorker = 16;
 
+// The folder named by `folder`, without separators at its end (unless it is a root such as
+// "/" or "C:\"): a folder named with a separator at its end is the same folder, which not
+// every platform's comparison of files sees.
+fs::path folder_path(const std::string& folder) {
+  fs::path path = to_path(folder);
+  while (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
+  return path;
+}
+
 bool is_symbolic_link(const std::string& path) {
   std::error_code error;
   return fs::symlink_status(to_path(path), error).type() == fs::file_type::symlink;
@@ -42,7 +51,7 @@ bool is_exact_for_run(const AheadResult& result, const RunState& state_at_start,
 
 bool can_convert_ahead(const std::string& source_folder, const std::string& target_folder) {
   std::error_code error;
-  return !fs::equivalent(to_path(source_folder), to_path(target_folder), error) && !error;
+  return !fs::equivalent(folder_path(source_folder), folder_path(target_folder), error) && !error;
 }
 
 FilesAhead::FilesAhead(std::vector<FileJob> jobs, AheadSettings settings, std::size_t threads)
