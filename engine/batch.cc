@@ -107,7 +107,7 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
                         : join_path(run.target_folder, output_name(name, run.new_extension))});
   }
   const std::size_t threads = worker_threads(run);
-  const std::unique_ptr<AheadConversions> ahead = start_ahead_conversions(run, jobs, threads);
+  std::unique_ptr<AheadConversions> ahead = start_ahead_conversions(run, jobs, threads);
 
   SubroutineMap subroutines(run.map_file_path);
   // Without workers converting ahead, they may convert the parts of a long file at once.
@@ -144,12 +144,23 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     add_to_summary(outcome, summary);
     front_end.file_finished(outcome);
 
-    if (outcome.result == FileOutcome::Result::kRunEnded ||
-        (!opened && front_end.ask_yes_no(error_question(outcome.name)))) {
+    if (outcome.result == FileOutcome::Result::kRunEnded) {
       summary.ended_early = true;
       break;
     }
+    if (!opened) {
+      // No output converted ahead outlives a question: the user may end the program there.
+      ahead.reset();
+      if (front_end.ask_yes_no(error_question(outcome.name))) {
+        summary.ended_early = true;
+        break;
+      }
+      const std::vector<FileJob> rest(jobs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                      jobs.end());
+      ahead = start_ahead_conversions(run, rest, threads);
+    }
   }
+  ahead.reset();  // every output converted ahead and not taken goes before the last message
   if (opened)
     front_end.show_message(state.parting.abort_all ? kRunEndedMessage : kRunSucceededMessage);
   return summary;

@@ -5,7 +5,9 @@
 // and the command line implement: the progress line, an OK box, a Yes/No box and the
 // missing-parameter request. The run owns its RunState. Each output appears complete or
 // not at all (see convert.h); an abandoned file leaves no output, a run that the user ends
-// keeps the current output as far as it was written.
+// keeps the current output as far as it was written. Outputs that workers converted ahead
+// and the run has not taken are discarded before the error question and the closing
+// message, so that no temporary file waits in the target folder while a message is open.
 #ifndef TX8CONV_ENGINE_BATCH_H_
 #define TX8CONV_ENGINE_BATCH_H_
 
