@@ -23,7 +23,8 @@ class ShellServices {
   // Lets the user choose an existing folder, starting at `current_folder` when that names
   // one. Returns the folder's full path, or nothing when the user cancelled.
   virtual std::optional<std::string> pick_folder(std::string_view current_folder) = 0;
-  // Starts the plain-text editor on `file_path` in `working_folder` and returns at once.
+  // Starts the plain-text editor on `file_path` in `working_folder` and returns at once. A
+  // relative `file_path` counts from the current folder: the editor gets it absolute.
   virtual void open_in_editor(const std::string& file_path, const std::string& working_folder) = 0;
   // Shows the help topic that the help map gives for control `control_id`, if any.
   virtual void show_control_help(int control_id) = 0;

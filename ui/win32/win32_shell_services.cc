@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "settings/cp1252.h"
+#include "settings/native_path.h"
 #include "ui/help_map.h"
 
 namespace tx8conv {
@@ -132,7 +134,11 @@ std::optional<std::string> Win32ShellServices::pick_folder(std::string_view curr
 
 void Win32ShellServices::open_in_editor(const std::string& file_path,
                                         const std::string& working_folder) {
-  const std::optional<std::string> command = editor_command_line(editor_, to_ansi(file_path));
+  // Relative to our current folder, not to the editor's: the path is made absolute here.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(to_path(file_path), error);
+  const std::optional<std::string> command =
+      editor_command_line(editor_, to_ansi(error ? file_path : from_path(absolute)));
   if (!command) return;
   char command_line[kCommandLineSize];
   command->copy(command_line, command->size());
