@@ -32,6 +32,24 @@ UserMessage plain_box(std::string_view text) {
   return {std::string(text), "", MessageButtons::kOk, MessageIcon::kNone};
 }
 
+// Asks for help on control `id` of `dialog`, as F1 or the caption's help button do.
+// Returns the dialog's answer.
+LRESULT ask_help(HWND dialog, int id) {
+  HELPINFO help = {};
+  help.cbSize = sizeof help;
+  help.iContextType = HELPINFO_WINDOW;
+  help.iCtrlId = id;
+  help.hItemHandle = GetDlgItem(dialog, id);
+  return SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+}
+
+// Presses and releases `key` on the control that has the focus.
+void post_key(WPARAM key) {
+  HWND focus = GetFocus();
+  PostMessageA(focus, WM_KEYDOWN, key, 0);
+  PostMessageA(focus, WM_KEYUP, key, 0);
+}
+
 // A main dialog created without a modal loop in a fresh current folder.
 class Win32MainDialogTest : public testing::Test {
  protected:
@@ -53,16 +71,7 @@ class Win32MainDialogTest : public testing::Test {
   }
   // Presses a button of the dialog.
   void press(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  // Asks for help on control `id`, as F1 or the caption's help button do. Returns the
-  // dialog's answer.
-  LRESULT ask_help(int id) {
-    HELPINFO help = {};
-    help.cbSize = sizeof help;
-    help.iContextType = HELPINFO_WINDOW;
-    help.iCtrlId = id;
-    help.hItemHandle = GetDlgItem(window_, id);
-    return SendMessageA(window_, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  }
+  LRESULT ask_help(int id) { return tx8conv::ask_help(window_, id); }
 
   ScopedWorkFolder work_;
   Win32MainDialog dialog_{TX8CONV_EDITOR_PROBE};
@@ -329,6 +338,36 @@ TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
       EXPECT_EQ(script.boxes[0], plain_box(kNoFilesMessage));
     }
   }
+}
+
+// Esc while a help popup is open closes only the popup, as a click does: the dialog stays
+// with what was typed, and Enter then saves and converts it.
+TEST(Win32MainDialogModalTest, EscOnAHelpPopupClosesOnlyThePopup) {
+  ScopedWorkFolder work;
+  const std::string folder = from_path(work.path());
+  SavedOptions stored;
+  stored.source_folder = stored.target_folder = folder;
+  save_saved_options(join_path(folder, kOptionsFileName), stored);
+  Win32MainDialog dialog;
+  ModalScript script;
+  HWND popup = nullptr;
+  script.then([&](HWND window) {
+    set_control_text(window, kPrefixField, "getippt");
+    ask_help(window, kPrefixField);
+    popup = dialog.shell().help_popup();
+    post_key(VK_ESCAPE);
+    post_key(VK_RETURN);
+  });
+  bool popup_open_at_closing_message = true;
+  script.then([&](HWND box) {
+    popup_open_at_closing_message = IsWindow(popup);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+
+  EXPECT_EQ(dialog.show_modal(), 1) << "Esc ended the dialog";
+  EXPECT_NE(popup, nullptr);
+  EXPECT_FALSE(popup_open_at_closing_message);
+  EXPECT_EQ(load_saved_options(join_path(folder, kOptionsFileName)).prefix, "getippt");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 //    started;
 //  - show_control_help: Windows no longer ships the help engine of the old help files, so
 //    the topic of the help map is shown in a popup window of our own under the control; it
-//    closes at the next mouse click, at the next help request or at quit_help().
+//    closes at the next mouse click or key (which then does nothing else, so Esc leaves the
+//    dialog open), at the next help request or at quit_help().
 // Texts cross to the A functions in Windows-1252. Nothing here reports a failure.
 #ifndef TX8CONV_UI_WIN32_WIN32_SHELL_SERVICES_H_
 #define TX8CONV_UI_WIN32_WIN32_SHELL_SERVICES_H_
