@@ -240,6 +240,54 @@ TEST_F(Win32MainDialogTest, RunConvertsAFolderWithUmlautsAskingForTheMissingValu
       << "the options file holds Windows-1252";
 }
 
+// The temporary files beside the outputs in `folder` (a leading dot hides nothing here).
+std::vector<std::string> temporary_files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(to_path(folder))) {
+    const std::string name = from_path(entry.path().filename());
+    if (name.starts_with(".tx8conv-")) names.push_back(name);
+  }
+  return names;
+}
+
+// A run ended from the missing-parameter dialog: the files converted ahead meanwhile leave
+// no temporary file behind by the time the closing message shows.
+TEST_F(Win32MainDialogTest, NoTemporaryFileIsLeftWhenTheClosingMessageShows) {
+  const std::string source = at("Programme");
+  const std::string target = at("Ausgabe");
+  fs::create_directory(to_path(source));
+  fs::create_directory(to_path(target));
+  write_file(to_path(join_path(source, "A.CNC")), "N10 G22 A8300\r\n");
+  for (const char* name : {"B.CNC", "C.CNC", "D.CNC", "E.CNC"})
+    write_file(to_path(join_path(source, name)), "N10 G1 C1\r\n");
+  fill(source, target, "*.CNC", "CN1");
+
+  ModalScript script(window_);
+  std::vector<std::string> while_asked;
+  script.then([&](HWND parameters) {
+    // The workers write the next files while the user looks at the dialog.
+    for (int i = 0; i < 250 && temporary_files(target).empty(); ++i) Sleep(20);
+    while_asked = temporary_files(target);
+    PostMessageA(parameters, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.answer(true);  // end the whole run
+  std::vector<std::string> at_closing_message = {"not shown"};
+  script.then([&](HWND box) {
+    at_closing_message = temporary_files(target);
+    script.boxes.push_back(read_message_box(box));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+
+  press(kOkButton);
+
+  EXPECT_FALSE(while_asked.empty()) << "no file was converted ahead";
+  EXPECT_EQ(at_closing_message, std::vector<std::string>{});
+  ASSERT_EQ(script.boxes.size(), 2u);
+  EXPECT_EQ(script.boxes[1], plain_box(kRunEndedMessage));
+  EXPECT_EQ(temporary_files(target), std::vector<std::string>{});
+  EXPECT_EQ(dialog_.view().result(), 1);
+}
+
 TEST_F(Win32MainDialogTest, HelpShowsTheTopicOfTheControlInAPopup) {
   struct Row {
     int control;
