@@ -28,7 +28,10 @@ QMessageBox::Icon icon_of(MessageIcon icon) {
 
 bool show_message_box(QWidget* owner, const UserMessage& message) {
   QMessageBox box(owner);
-  box.setWindowTitle(QString::fromStdString(message.caption));
+  // An empty title would show the program's name (Qt and the window manager put it there);
+  // a blank shows nothing.
+  box.setWindowTitle(message.caption.empty() ? QStringLiteral(" ")
+                                             : QString::fromStdString(message.caption));
   box.setTextFormat(Qt::PlainText);  // "<>|" is text, never markup
   box.setText(QString::fromStdString(message.text).replace(u'\r', u'\n'));
   box.setIcon(icon_of(message.icon));

@@ -21,6 +21,7 @@ using FolderChooser = std::function<std::optional<QString>(QWidget* owner, const
                                                            const QString& start_folder)>;
 
 // A QMessageBox with the message's text, caption, icon and buttons ("Ja"/"Nein" or "OK").
+// An empty caption shows as an empty caption: the title is one blank.
 bool show_message_box(QWidget* owner, const UserMessage& message);
 
 // A non-native folder chooser, as the desktop's picker does it: the title text above the

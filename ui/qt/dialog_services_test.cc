@@ -54,7 +54,11 @@ TEST(MessageBoxTest, RealBoxShowsTheMessageAndGivesYesOnlyForJa) {
       EXPECT_EQ(box->parentWidget(), &owner);
       EXPECT_EQ(box->text(), QString::fromStdString(row.message.text).replace('\r', '\n'));
       EXPECT_EQ(box->textFormat(), Qt::PlainText);
-      EXPECT_EQ(box->windowTitle(), QString::fromStdString(row.message.caption));
+      if (row.message.caption.empty()) {
+        EXPECT_TRUE(shows_blank_caption(*box)) << "'" << box->windowTitle().toStdString() << "'";
+      } else {
+        EXPECT_EQ(box->windowTitle(), QString::fromStdString(row.message.caption));
+      }
       EXPECT_EQ(box->icon(), row.icon);
       EXPECT_EQ(box->buttons().size(), row.message.buttons == MessageButtons::kYesNo ? 2 : 1);
       for (QAbstractButton* button : box->buttons()) {

@@ -364,7 +364,7 @@ TEST_F(QtMainDialogTest, RunConvertsTheFolderWithRealModalWindowsAndCloses) {
       auto* box = qobject_cast<QMessageBox*>(closing);
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(), QString::fromUtf8(kRunSucceededMessage.data()));
-      EXPECT_EQ(box->windowTitle(), "");
+      EXPECT_TRUE(shows_blank_caption(*box)) << box->windowTitle().toStdString();
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
