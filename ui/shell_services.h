@@ -2,8 +2,9 @@
 // and the context help of the main dialog's controls.
 //
 // Each implementation belongs to one dialog window, which owns the picker and the help
-// popup. None of them reports a failure to the user: a picker that cannot be shown counts
-// as cancelled, an editor that does not start and a control without help show nothing.
+// popup. A picker that cannot be shown counts as cancelled and a control without help
+// shows nothing; an editor that does not start is reported to the user where the platform
+// can tell (the Qt program names the program it tried).
 #ifndef TX8CONV_UI_SHELL_SERVICES_H_
 #define TX8CONV_UI_SHELL_SERVICES_H_
 
