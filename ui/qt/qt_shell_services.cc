@@ -35,15 +35,17 @@ class HelpPopup : public QLabel {
 }  // namespace
 
 std::string editor_not_started_message(std::string_view program, bool from_environment) {
-  const std::string tried =
-      from_environment ? "Der Editor \"" + std::string(program) +
-                             "\" aus TX8CONV_EDITOR konnte nicht "
-                             "gestartet werden."
-                       : "TX8CONV_EDITOR ist nicht gesetzt, und der Dateiöffner des Desktops \"" +
-                             std::string(program) + "\" konnte nicht gestartet werden.";
-  return "Die Datei kann nicht angezeigt werden: " + tried +
-         "\rBitte tragen Sie in die Umgebungsvariable TX8CONV_EDITOR ein Programm ein, das "
-         "Textdateien anzeigt (z. B. TX8CONV_EDITOR=mousepad), und starten Sie tx8conv-gui neu.";
+  std::string text = "Die Datei kann nicht angezeigt werden: ";
+  if (from_environment) {
+    text += "Der Editor \"" + std::string(program) + "\" aus TX8CONV_EDITOR";
+  } else {
+    text += "TX8CONV_EDITOR ist nicht gesetzt, und der Dateiöffner des Desktops \"" +
+            std::string(program) + "\"";
+  }
+  return text +
+         " konnte nicht gestartet werden.\rBitte tragen Sie in die Umgebungsvariable "
+         "TX8CONV_EDITOR ein Programm ein, das Textdateien anzeigt (z. B. "
+         "TX8CONV_EDITOR=mousepad), und starten Sie tx8conv-gui neu.";
 }
 
 QtShellServices::QtShellServices(QWidget& owner, const DialogServices& services)
