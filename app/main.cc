@@ -1,10 +1,9 @@
 // tx8conv-gui: the dialog program. It opens the main dialog in the current folder and ends
 // when the dialog closes, with its result: 1 after a run, 0 after "Abbruch".
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTranslator>
 
+#include "ui/qt/dialog_services.h"
 #include "ui/qt/qt_main_dialog.h"
 
 int main(int argc, char** argv) {
@@ -15,10 +14,7 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("tx8conv-gui"));
   // Qt's own texts (context menus, the folder chooser) in German where Qt has them.
   QTranslator qt_texts;
-  if (qt_texts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qt_texts);
-  }
+  tx8conv::install_german_qt_texts(qt_texts);
   tx8conv::QtMainDialog dialog;
   return dialog.exec();
 }

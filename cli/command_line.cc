@@ -30,6 +30,8 @@ constexpr std::string_view kFooter =
     "Fehlende Werte eines Abstechzyklus werden erfragt, wenn die Eingabe von einem Terminal\n"
     "kommt, sonst wird die Datei übersprungen. Mit --missing ask werden die Antworten\n"
     "zeilenweise von der Standardeingabe gelesen; \"abbruch\" bricht ab.\n"
+    "Eine leere Antwort behält einen vorhandenen Wert genau, auch wenn die Frage ihn\n"
+    "gerundet oder mit Exponent zeigt (40.1234567 als [40.1235], 1000000 als [1e+06]).\n"
     "\n"
     "Rückgabewert: 0 wenn jede passende Datei konvertiert wurde (auch wenn keine passt),\n"
     "1 wenn eine Datei fehlschlug oder übersprungen oder der Lauf abgebrochen wurde,\n"

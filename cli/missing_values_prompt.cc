@@ -36,18 +36,20 @@ std::optional<std::string> read_answer(std::istream& in, std::ostream& out, bool
   return line;
 }
 
-// Asks for one field until its answer is valid. Returns false when the user wants to stop.
+// Asks for one field until its answer is valid: a number, or nothing to keep a present
+// value as it is. Returns false when the user wants to stop.
 bool ask_value(const MissingParameterField& field, double& value, std::istream& in,
                std::ostream& out, bool echo) {
-  const std::string shown = value >= 0 ? format_g(value) : "";
+  const bool present = value >= 0;
   for (;;) {
     out << field.label;
-    if (!shown.empty()) out << " [" << shown << "]";
+    if (present) out << " [" << format_g(value) << "]";
     out << ": " << std::flush;
     const std::optional<std::string> answer = read_answer(in, out, echo);
     if (!answer || equals_ignoring_case(*answer, kAbortWord)) return false;
+    if (answer->empty() && present) return true;
     double entered = value;
-    if (read_entry(answer->empty() ? shown : *answer, entered)) {
+    if (read_entry(*answer, entered)) {
       value = entered;
       return true;
     }

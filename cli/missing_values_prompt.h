@@ -4,9 +4,10 @@
 // The questions follow the missing-parameter dialog: every value of the asked set, in the
 // dialog's order, with its label and, when present, its value written as "%g" in
 // brackets. An answer must be one whole number as the dialog accepts it ('40', '0.08',
-// '.5', '-3'; no blanks, no '+', no exponent); an empty answer takes the value shown, as
-// the dialog's OK takes a field's text, so a shown '12.3457' stores 12.3457 and a shown
-// '1e+06' must be typed anew. A rejected answer prints the field's message and asks again.
+// '.5', '-3'; no blanks, no '+', no exponent), or empty: that keeps a present value to the
+// last bit, whatever form the brackets show it in (12.3456789 shown as '12.3457', 1000000
+// as '1e+06'), and is rejected for a missing one. A rejected answer prints the field's
+// message and asks again.
 // The answer "abbruch" (any case) or the end of the input asks whether to end the whole
 // run: "j" or "ja" ends it, anything else abandons the file. The record changes only when
 // every value was accepted; exactly one abort flag or none is set on return.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <sstream>
 
 namespace tx8conv {
@@ -129,17 +131,16 @@ TEST(PromptMissingValuesTest, StoresTheAnswersOrAbortsAsTheDialogDoes) {
         "Nullpunktwert: ", "Nullpunktwert ist ungültig.\nBitte nochmal eingeben.\n",
         "Nullpunktwert: ", "Nullpunktwert ist ungültig.\nBitte nochmal eingeben.\n",
         "Nullpunktwert: "}},
-      {"the value shown is what an empty answer takes",
-       "\n\n\n\n1000000\n\n\n5\n",
+      {"an empty answer keeps a value shown rounded or with an exponent",
+       "\n\n\n\n\n5\n",
        long_values,
-       12.3457,
+       12.3456789,
        1000000,
        5,
        false,
        false,
        {"Materialdurchmesser [12.3457]: ", "Drehzahl zum Abstechen [1e+06]: ",
-        "Die Drehzahl ist ungültig.\nBitte nochmal eingeben.\n",
-        "Drehzahl zum Abstechen [1e+06]: "}},
+        "Abstechstahlbreite [3]: ", "Nullpunktwert: "}},
       {"stale abort flags are cleared",
        "\n\n\n\n\n1\n",
        stale_flags,
@@ -200,6 +201,35 @@ TEST(PromptMissingValuesTest, StoresTheAnswersOrAbortsAsTheDialogDoes) {
     EXPECT_DOUBLE_EQ(p.zero_point, c.zero_point);
     EXPECT_EQ(p.part_diameter, kMissing) << "the other set is neither asked nor changed";
     expect_in_order(out.str(), c.output);
+  }
+}
+
+// Enter keeps the value as the record holds it, not as the question shows it: a rounded
+// form would change the built block, an exponent form would be rejected.
+TEST(PromptMissingValuesTest, AnEmptyAnswerKeepsAPresentValueToTheLastBit) {
+  const struct {
+    double value;
+    std::string shown;
+  } cases[] = {
+      {40.1234567, "40.1235"}, {1000000, "1e+06"},         {0.1 + 0.2, "0.3"},
+      {0.00001, "1e-05"},      {123456789, "1.23457e+08"}, {0, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    PartingParameters p = cut_off_without_zero_point();
+    p.material_diameter = c.value;
+    p.parting_speed = c.value;
+    std::istringstream in("\n\n\n\n\n7\n");
+    std::ostringstream out;
+    prompt_missing_values(p, in, out, false);
+    expect_in_order(out.str(), {"Materialdurchmesser [" + c.shown + "]: ",
+                                "Drehzahl zum Abstechen [" + c.shown + "]: ", "Nullpunktwert: "});
+    EXPECT_EQ(out.str().find("ungültig"), std::string::npos) << out.str();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.material_diameter),
+              std::bit_cast<std::uint64_t>(c.value));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.parting_speed), std::bit_cast<std::uint64_t>(c.value));
+    EXPECT_EQ(p.zero_point, 7);
+    EXPECT_FALSE(p.abort_all || p.abort_file);
   }
 }
 

@@ -147,6 +147,27 @@ TEST_F(Tx8convTest, ConvertsAFolderWithAnswersFromStandardInput) {
   EXPECT_FALSE(exists("konvkonf.cfg"));
 }
 
+// Enter keeps a value as the file gave it, whatever form the question shows it in.
+TEST_F(Tx8convTest, AnEmptyAnswerKeepsTheValueOfTheFileExactly) {
+  const struct {
+    std::string name;
+    std::string diameter, speed;
+    std::string block;
+  } cases[] = {
+      {"shown rounded", "40.1234567", "3328", "N217G217D40.1235F0.08T12.5V419W3Z100\r\n"},
+      {"shown with an exponent", "40", "1000000", "N217G217D40F0.08T12.5V125664W3Z100\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "work" / "out");
+    write("src/A.CNC", "N10 L1/" + c.diameter + "\r\nN20 L2/12.5\r\nN30 L3/3\r\nN40 L7/" + c.speed +
+                           "\r\nN50 L8/0.08\r\nN60 G22 A8300\r\n");
+    const Outcome o = run(args({"--missing", "ask"}), kZeroPointAnswers);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(read("out/A.CN1").ends_with(c.block)) << read("out/A.CN1");
+  }
+}
+
 TEST_F(Tx8convTest, FilesThatNeedAnswersAreSkippedOrEndTheRun) {
   struct Case {
     std::string name;
@@ -325,6 +346,8 @@ TEST_F(Tx8convTest, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(contains(help.out, "Aufruf: tx8conv [OPTIONEN]")) << help.out;
   EXPECT_TRUE(contains(help.out, "--missing")) << help.out;
+  EXPECT_TRUE(contains(help.out, "Eine leere Antwort behält einen vorhandenen Wert genau"))
+      << help.out;
   EXPECT_EQ(help.err, "");
   const Outcome version = run({"--version"});
   EXPECT_EQ(version.status, 0);

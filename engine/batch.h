@@ -7,7 +7,9 @@
 // not at all (see convert.h); an abandoned file leaves no output, a run that the user ends
 // keeps the current output as far as it was written. Worker threads may convert the next
 // files ahead (engine/parallel/files_ahead.h); what the user sees and gets is the same as
-// without them, and no output that the run did not take is left when it shows a message.
+// without them. Outputs that workers converted ahead and the run has not taken are
+// discarded before the error question and the closing message, so that no temporary file
+// waits in the target folder while a message is open.
 #ifndef TX8CONV_ENGINE_BATCH_H_
 #define TX8CONV_ENGINE_BATCH_H_
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "base/native_path.h"
 #include "engine/file_io.h"
@@ -25,9 +27,11 @@ class RecordingFrontEnd : public RunFrontEnd {
     if (on_progress) on_progress(index);
   }
   void show_message(std::string_view text) override {
+    if (before_box) before_box();
     events.push_back("ok: " + std::string(text));
   }
   bool ask_yes_no(std::string_view text) override {
+    if (before_box) before_box();
     events.push_back("ask: " + std::string(text));
     EXPECT_FALSE(yes_no_answers.empty()) << "unexpected question";
     if (yes_no_answers.empty()) return false;
@@ -45,7 +49,27 @@ class RecordingFrontEnd : public RunFrontEnd {
   std::deque<bool> yes_no_answers;
   ScriptedResponder responder;
   std::function<void(std::size_t)> on_progress;  // what the user does when a file starts
+  std::function<void()> before_box;              // called as a message or question comes up
 };
+
+// The outputs being written in `folder`: files under a temporary name, and on Linux also
+// the unnamed ones, which only the process's open descriptors show.
+std::vector<std::string> outputs_being_written(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".tx8conv-")) found.push_back(name);
+  }
+#ifndef _WIN32
+  const fs::path canonical_folder = fs::canonical(folder);
+  for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(descriptor.path(), error);
+    if (!error && target.parent_path() == canonical_folder) found.push_back(target.string());
+  }
+#endif
+  return found;
+}
 
 // Every case runs with the files converted one after the other and with workers that
 // convert ahead; the results must be the same.
@@ -158,6 +182,68 @@ TEST_P(BatchTest, EndingTheRunKeepsTheOutputAsFarAsWritten) {
   EXPECT_EQ(read("dst/A.CN1"), "N10\r\nM30\r\n");
   EXPECT_EQ(front_end_.events.back(), "ok: " + std::string(kRunEndedMessage));
   EXPECT_TRUE(summary.ended_early);
+}
+
+// Files that workers converted ahead and the run did not take are gone before the run
+// shows a message or asks a question, so that a program killed there leaves none behind.
+TEST_P(BatchTest, OutputsConvertedAheadAreDiscardedBeforeAnyMessageOrQuestion) {
+  struct Row {
+    const char* name;
+    ScriptedResponder::Answer answer_for_a;
+    bool b_fails;  // B.CNC is a folder: the error question comes, answered No
+    std::vector<std::string> boxes;
+  };
+  const Row rows[] = {
+      {"ended in the missing-value request",
+       abandon_run(),
+       false,
+       {"ok: " + std::string(kRunEndedMessage)}},
+      {"error question",
+       abandon_file(),
+       true,
+       {"ask: " + error_question("B.CNC"), "ok: " + std::string(kRunSucceededMessage)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_ / "src");
+    fs::remove_all(dir_ / "dst");
+    fs::create_directories(dir_ / "dst");
+    fs::create_directories(dir_ / "src");
+    RecordingFrontEnd front_end;
+    write("src/A.CNC", "N10 G1 C1\r\nN20 G22 A8300\r\n");
+    if (row.b_fails) {
+      fs::create_directory(dir_ / "src" / "B.CNC");
+    } else {
+      write("src/B.CNC", "N10 G1 C1\r\n");
+    }
+    for (const char* name : {"C", "D", "E", "F", "G", "H"})
+      write(std::string("src/") + name + ".CNC", "N10 G1 C1\r\n");
+    front_end.responder.add([&](PartingParameters& parting) {
+      // Waits for the workers' outputs of the next files beside the run's own output of A.
+      for (int waited = 0; GetParam() > 0 && waited < 500; ++waited) {
+        if (outputs_being_written(dir_ / "dst").size() >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      row.answer_for_a(parting);
+    });
+    std::vector<std::vector<std::string>> left_at_boxes;
+    front_end.before_box = [&] { left_at_boxes.push_back(outputs_being_written(dir_ / "dst")); };
+    if (row.b_fails) front_end.yes_no_answers = {false};
+
+    run_batch(run_, front_end);
+
+    std::vector<std::string> boxes;
+    for (const std::string& event : front_end.events)
+      if (!event.starts_with("progress")) boxes.push_back(event);
+    EXPECT_EQ(boxes, row.boxes);
+    ASSERT_EQ(left_at_boxes.size(), row.boxes.size());
+    for (const std::vector<std::string>& left : left_at_boxes)
+      EXPECT_EQ(left, std::vector<std::string>{});
+  }
+  // After the error question the run went on and converted the rest, workers or not.
+  EXPECT_EQ(names("dst"),
+            (std::vector<std::string>{"C.CN1", "D.CN1", "E.CN1", "F.CN1", "G.CN1", "H.CN1"}));
+  EXPECT_EQ(read("dst/H.CN1"), "N10 G1 D1\r\n");
 }
 
 TEST_P(BatchTest, TrailingSeparatorGivesTheSamePaths) {

@@ -2,8 +2,9 @@
 // and the context help of the main dialog's controls.
 //
 // Each implementation belongs to one dialog window, which owns the picker and the help
-// popup. None of them reports a failure to the user: a picker that cannot be shown counts
-// as cancelled, an editor that does not start and a control without help show nothing.
+// popup. A picker that cannot be shown counts as cancelled and a control without help
+// shows nothing; an editor that does not start is reported to the user where the platform
+// can tell (the Qt program names the program it tried).
 #ifndef TX8CONV_UI_SHELL_SERVICES_H_
 #define TX8CONV_UI_SHELL_SERVICES_H_
 
@@ -23,7 +24,8 @@ class ShellServices {
   // Lets the user choose an existing folder, starting at `current_folder` when that names
   // one. Returns the folder's full path, or nothing when the user cancelled.
   virtual std::optional<std::string> pick_folder(std::string_view current_folder) = 0;
-  // Starts the plain-text editor on `file_path` in `working_folder` and returns at once.
+  // Starts the plain-text editor on `file_path` in `working_folder` and returns at once. A
+  // relative `file_path` counts from the current folder: the editor gets it absolute.
   virtual void open_in_editor(const std::string& file_path, const std::string& working_folder) = 0;
   // Shows the help topic that the help map gives for control `control_id`, if any.
   virtual void show_control_help(int control_id) = 0;

@@ -5,6 +5,7 @@
 #define TX8CONV_UI_QT_DIALOG_SERVICES_H_
 
 #include <QString>
+#include <QTranslator>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -21,12 +22,20 @@ using FolderChooser = std::function<std::optional<QString>(QWidget* owner, const
                                                            const QString& start_folder)>;
 
 // A QMessageBox with the message's text, caption, icon and buttons ("Ja"/"Nein" or "OK").
+// An empty caption shows as an empty caption: the title is one blank.
 bool show_message_box(QWidget* owner, const UserMessage& message);
 
-// A non-native folder chooser, as the desktop's picker does it: the title text above the
-// folders, only existing folders accepted.
+// A non-native folder chooser, as the shell's picker does it: the title text above the
+// folders, the start folder selected among the folders of its parent, only existing folders
+// accepted. It opens over the owner's window, inside its frame where it fits.
 std::optional<QString> choose_folder(QWidget* owner, const QString& title,
                                      const QString& start_folder);
+
+// Loads Qt's own texts (context menus, the folder chooser's column heads and file type) in
+// German from Qt's translations folder into `translator` and installs it in the
+// application. Returns false when they are not there (Debian's qt6-translations-l10n);
+// Qt's English texts stay then.
+bool install_german_qt_texts(QTranslator& translator);
 
 struct DialogServices {
   MessageBoxFunction show_message = show_message_box;

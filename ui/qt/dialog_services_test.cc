@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
+#include <QTreeView>
 #include <filesystem>
 
 #include "ui/qt/qt_test_support.h"
@@ -54,7 +58,11 @@ TEST(MessageBoxTest, RealBoxShowsTheMessageAndGivesYesOnlyForJa) {
       EXPECT_EQ(box->parentWidget(), &owner);
       EXPECT_EQ(box->text(), QString::fromStdString(row.message.text).replace('\r', '\n'));
       EXPECT_EQ(box->textFormat(), Qt::PlainText);
-      EXPECT_EQ(box->windowTitle(), QString::fromStdString(row.message.caption));
+      if (row.message.caption.empty()) {
+        EXPECT_TRUE(shows_blank_caption(*box)) << "'" << box->windowTitle().toStdString() << "'";
+      } else {
+        EXPECT_EQ(box->windowTitle(), QString::fromStdString(row.message.caption));
+      }
       EXPECT_EQ(box->icon(), row.icon);
       EXPECT_EQ(box->buttons().size(), row.message.buttons == MessageButtons::kYesNo ? 2 : 1);
       for (QAbstractButton* button : box->buttons()) {
@@ -65,44 +73,61 @@ TEST(MessageBoxTest, RealBoxShowsTheMessageAndGivesYesOnlyForJa) {
   }
 }
 
-TEST(FolderChooserTest, StartsAtTheFolderAndGivesAnExistingFolderOrNothing) {
+// As the shell's picker: the chooser opens over its owner, showing the folder of the field
+// selected in its parent folder, and gives the folder chosen, absolute.
+TEST(FolderChooserTest, OpensOverTheOwnerWithTheFolderSelected) {
   ScopedWorkFolder work;
   fs::create_directories("werk statt/neu");
-  const QString start = QString::fromStdString((work.path() / "werk statt").string());
+  const QString parent = QString::fromStdString(work.path().string());
+  const QString start = parent + "/werk statt";
   const QString next = start + "/neu";
   struct Row {
     const char* name;
     QString start_folder;
-    QString expected_directory;  // where the chooser opens; empty: its own default
-    QString moves_to;            // empty: stays where it opened
+    QString shown_directory;  // whose folders the chooser lists; empty: its own default
+    QString selected;         // what OK would give as it opened
+    QString typed;            // typed into the chooser's folder field; empty: nothing
     bool accept;
     std::optional<QString> result;
   };
   const Row rows[] = {
-      {"accepted where it opened", start, start, "", true, start},
-      {"moved to a sub-folder", start, start, next, true, next},
-      {"relative start folder", "werk statt", start, "", true, start},
-      {"cancelled", start, start, next, false, std::nullopt},
-      {"start folder missing", start + "/fehlt", "", "", false, std::nullopt},
+      {"accepted as it opened", start, parent, start, "", true, start},
+      {"trailing separator", start + "/", parent, start, "", true, start},
+      {"a sub-folder typed", start, parent, start, next, true, next},
+      {"relative start folder", "werk statt", parent, start, "", true, start},
+      {"root folder", "/", "/", "/", "", true, "/"},
+      {"cancelled", start, parent, start, next, false, std::nullopt},
+      {"start folder missing", start + "/fehlt", "", "", "", false, std::nullopt},
   };
   QWidget owner;
+  owner.setGeometry(60, 40, 680, 520);
   owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     when_modal_opens([&](QWidget* modal) {
       EXPECT_EQ(modal->parentWidget(), &owner);
+      const QPoint off_centre = modal->frameGeometry().center() - owner.frameGeometry().center();
+      EXPECT_LE(off_centre.manhattanLength(), 2)
+          << "opened at " << modal->x() << "," << modal->y() << ", not over its owner";
+      EXPECT_TRUE(owner.frameGeometry().contains(modal->frameGeometry()));
       auto* title = modal->findChild<QLabel*>("folder_chooser_title");
       ASSERT_NE(title, nullptr);
       EXPECT_EQ(title->text(), "Aktuelles Verzeichnis:\n" + row.start_folder);
       auto* folders = modal->findChild<QFileDialog*>();
       ASSERT_NE(folders, nullptr);
       EXPECT_TRUE(folders->testOption(QFileDialog::DontUseNativeDialog));
-      if (row.expected_directory.isEmpty()) {
+      if (row.shown_directory.isEmpty()) {
         EXPECT_NE(folders->directory().absolutePath(), row.start_folder);
       } else {
-        EXPECT_EQ(folders->directory().absolutePath(), row.expected_directory);
+        EXPECT_EQ(folders->directory().absolutePath(), row.shown_directory);
+        EXPECT_EQ(folders->selectedFiles(), QStringList{row.selected});
       }
-      if (!row.moves_to.isEmpty()) folders->setDirectory(row.moves_to);
+      if (!row.typed.isEmpty()) {
+        auto* folder_field = folders->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(folder_field, nullptr);
+        type_into(*folder_field, row.typed);
+      }
       if (row.accept) {
         for (QPushButton* button : folders->findChildren<QPushButton*>()) {
           if (button->text() == "OK") QTest::mouseClick(button, Qt::LeftButton);
@@ -115,6 +140,30 @@ TEST(FolderChooserTest, StartsAtTheFolderAndGivesAnExistingFolderOrNothing) {
         choose_folder(&owner, "Aktuelles Verzeichnis:\n" + row.start_folder, row.start_folder),
         row.result);
   }
+}
+
+// Qt's own words in the chooser (column heads, the file type) come from Qt's German
+// translations, which the setup installs (qt6-translations-l10n).
+TEST(FolderChooserTest, SpeaksGermanWithQtsTranslations) {
+  QTranslator translator;
+  ASSERT_TRUE(install_german_qt_texts(translator)) << "Qt's German translations are missing";
+  ScopedWorkFolder work;
+  QWidget owner;
+  owner.show();
+  when_modal_opens([&](QWidget* modal) {
+    auto* list = modal->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    QStringList heads;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+      heads << list->model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(heads, (QStringList{"Name", "Größe", "Typ", "Änderungsdatum"}));
+    auto* file_type = modal->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(file_type, nullptr);
+    EXPECT_EQ(file_type->currentText(), "Verzeichnisse");
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
+  choose_folder(&owner, "Aktuelles Verzeichnis:", QString::fromStdString(work.path().string()));
+  QCoreApplication::removeTranslator(&translator);
 }
 
 }  // namespace

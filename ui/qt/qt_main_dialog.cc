@@ -9,7 +9,7 @@ namespace tx8conv {
 QtMainDialog::QtMainDialog(DialogServices services)
     : services_(std::move(services)),
       view_(*this, services_.show_message),
-      shell_(*this, services_.choose_folder),
+      shell_(*this, services_),
       parameter_dialog_(*this, services_),
       logic_(view_, shell_, parameter_dialog_) {
   build_dialog(*this, main_dialog_layout());

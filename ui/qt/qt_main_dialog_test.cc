@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -364,7 +366,7 @@ TEST_F(QtMainDialogTest, RunConvertsTheFolderWithRealModalWindowsAndCloses) {
       auto* box = qobject_cast<QMessageBox*>(closing);
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(), QString::fromUtf8(kRunSucceededMessage.data()));
-      EXPECT_EQ(box->windowTitle(), "");
+      EXPECT_TRUE(shows_blank_caption(*box)) << box->windowTitle().toStdString();
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
@@ -458,6 +460,35 @@ TEST_F(QtMainDialogTest, BrowseOpensTheChooserAtTheFieldAndKeepsTheFieldWhenCanc
   EXPECT_EQ(opened[0].first, "Aktuelles Verzeichnis:\n/srv/cnc/alt");
   EXPECT_EQ(opened[0].second, "/srv/cnc/alt");
   EXPECT_EQ(opened[1].first, "Aktuelles Verzeichnis:\nC:\\");
+}
+
+// The real chooser opens over the dialog, which stands near the top left of the screen,
+// with the field's folder selected; OK at once gives that folder back.
+TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFolderSelected) {
+  remember_folders();
+  open();
+  const QString target = QDir::current().absoluteFilePath("ziel");
+  QRect chooser_frame;
+  QStringList selected;
+  when_modal_opens([&](QWidget* chooser) {
+    chooser_frame = chooser->frameGeometry();
+    auto* folders = chooser->findChild<QFileDialog*>();
+    ASSERT_NE(folders, nullptr);
+    selected = folders->selectedFiles();
+    for (QPushButton* button : folders->findChildren<QPushButton*>()) {
+      if (button->text() == "OK") QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+
+  click(128);
+
+  EXPECT_TRUE(dialog->frameGeometry().contains(chooser_frame))
+      << "chooser at " << chooser_frame.x() << "," << chooser_frame.y() << " "
+      << chooser_frame.width() << "x" << chooser_frame.height() << ", dialog at "
+      << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
+      << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+  EXPECT_EQ(selected, QStringList{target});
+  EXPECT_EQ(field(129).text(), target);
 }
 
 TEST_F(QtMainDialogTest, TypingStopsAtTheVisibleWidthOfAField) {

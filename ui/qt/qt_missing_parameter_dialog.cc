@@ -8,7 +8,7 @@ QtMissingParameterDialog::QtMissingParameterDialog(PartingParameters& parting,
                                                    const DialogServices& services, QWidget* owner)
     : QDialog(owner),
       view_(*this, services.show_message),
-      shell_(*this, services.choose_folder),
+      shell_(*this, services),
       logic_(view_, shell_, parting) {
   build_dialog(*this, missing_parameter_layout());
   connect_push_buttons(*this, missing_parameter_layout(),

@@ -260,5 +260,46 @@ TEST_F(QtMissingParameterDialogTest, ViewFileStartsTheEditorOnTheInputInTheSourc
   qunsetenv("TX8CONV_EDITOR");
 }
 
+// An editor that does not start is named in a message that says how to set one, rather
+// than nothing happening.
+TEST_F(QtMissingParameterDialogTest, ViewFileTellsWhatWasTriedWhenNoEditorStarts) {
+  const QByteArray path = qgetenv("PATH");
+  fs::create_directory(work.path() / "leer");
+  qputenv("PATH", QByteArray::fromStdString((work.path() / "leer").string()));
+  struct Row {
+    const char* name;
+    std::string editor;  // TX8CONV_EDITOR; empty: unset
+    std::string tried;   // what the message must name
+  };
+  const Row rows[] = {
+      {"no editor set, no desktop opener", "", "xdg-open"},
+      {"the editor set is missing", "/opt/fehlt/kate", "/opt/fehlt/kate"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.editor.empty()) {
+      qunsetenv("TX8CONV_EDITOR");
+    } else {
+      qputenv("TX8CONV_EDITOR", QByteArray::fromStdString(row.editor));
+    }
+    boxes = ScriptedBoxes();
+    parting.source_folder = work.path().string();
+    open();
+
+    QTest::mouseClick(&control(152), Qt::LeftButton);
+
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const UserMessage& shown = boxes.shown[0];
+    EXPECT_NE(shown.text.find("\"" + row.tried + "\""), std::string::npos) << shown.text;
+    EXPECT_NE(shown.text.find("TX8CONV_EDITOR="), std::string::npos) << shown.text;
+    EXPECT_EQ(shown.caption, "");
+    EXPECT_EQ(shown.icon, MessageIcon::kWarning);
+    EXPECT_EQ(boxes.owners[0], dialog.get());
+  }
+  qunsetenv("TX8CONV_EDITOR");
+  qputenv("PATH", path);
+}
+
 }  // namespace
 }  // namespace tx8conv

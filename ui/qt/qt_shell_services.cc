@@ -34,8 +34,22 @@ class HelpPopup : public QLabel {
 
 }  // namespace
 
-QtShellServices::QtShellServices(QWidget& owner, FolderChooser choose_folder)
-    : owner_(owner), choose_folder_(std::move(choose_folder)) {}
+std::string editor_not_started_message(std::string_view program, bool from_environment) {
+  std::string text = "Die Datei kann nicht angezeigt werden: ";
+  if (from_environment) {
+    text += "Der Editor \"" + std::string(program) + "\" aus TX8CONV_EDITOR";
+  } else {
+    text += "TX8CONV_EDITOR ist nicht gesetzt, und der Dateiöffner des Desktops \"" +
+            std::string(program) + "\"";
+  }
+  return text +
+         " konnte nicht gestartet werden.\rBitte tragen Sie in die Umgebungsvariable "
+         "TX8CONV_EDITOR ein Programm ein, das Textdateien anzeigt (z. B. "
+         "TX8CONV_EDITOR=mousepad), und starten Sie tx8conv-gui neu.";
+}
+
+QtShellServices::QtShellServices(QWidget& owner, const DialogServices& services)
+    : owner_(owner), choose_folder_(services.choose_folder), show_message_(services.show_message) {}
 
 std::optional<std::string> QtShellServices::pick_folder(std::string_view current_folder) {
   const QString folder =
@@ -50,11 +64,14 @@ std::optional<std::string> QtShellServices::pick_folder(std::string_view current
 
 void QtShellServices::open_in_editor(const std::string& file_path,
                                      const std::string& working_folder) {
-  const QString editor = qEnvironmentVariableIsEmpty("TX8CONV_EDITOR")
-                             ? QStringLiteral("xdg-open")
-                             : qEnvironmentVariable("TX8CONV_EDITOR");
+  const bool from_environment = !qEnvironmentVariableIsEmpty("TX8CONV_EDITOR");
+  const QString editor =
+      from_environment ? qEnvironmentVariable("TX8CONV_EDITOR") : QStringLiteral("xdg-open");
   const QString file = QFileInfo(QString::fromStdString(file_path)).absoluteFilePath();
-  QProcess::startDetached(editor, {file}, QString::fromStdString(working_folder));
+  if (QProcess::startDetached(editor, {file}, QString::fromStdString(working_folder))) return;
+  const ArrowCursorWhileOpen arrow;
+  show_message_(&owner_, {editor_not_started_message(editor.toStdString(), from_environment), "",
+                          MessageButtons::kOk, MessageIcon::kWarning});
 }
 
 void QtShellServices::show_control_help(int control_id) {

@@ -55,6 +55,11 @@ void type_into(QLineEdit& field, const QString& text) {
   QTest::keyClicks(&field, text);
 }
 
+bool shows_blank_caption(const QWidget& window) {
+  const QString title = window.windowTitle();
+  return !title.isEmpty() && title.trimmed().isEmpty();
+}
+
 QString shown_text(QWidget* widget) {
   if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();

@@ -7,9 +7,15 @@
 #include <QWidget>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "ui/qt/dialog_services.h"
+
+// Lets GoogleTest show a QString as its text (UTF-8) in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace tx8conv {
 
@@ -38,6 +44,10 @@ class ScriptedBoxes {
 // Calls `act` with the next modal window once it is open and waits for input (from inside
 // its event loop). A window that does not open within ten seconds fails the test.
 void when_modal_opens(std::function<void(QWidget* modal)> act);
+
+// True when the title of `window` shows nothing without being empty: an empty title
+// would show the program's name (Qt and X11 window managers put it there).
+bool shows_blank_caption(const QWidget& window);
 
 // The text a label, an edit field or a button shows; empty for any other widget.
 QString shown_text(QWidget* widget);

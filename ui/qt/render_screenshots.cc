@@ -1,14 +1,21 @@
-// Renders both dialogs, filled with sample inputs, to PNG files for the documentation:
+// Renders both dialogs, filled with sample inputs, and the folder chooser of "Ändern" to
+// PNG files for the documentation:
 //   render_screenshots <folder>
-// writes <folder>/main_dialog_qt.png and <folder>/missing_parameters_qt.png. Runs headless
-// on the offscreen platform unless another one is chosen.
+// writes <folder>/main_dialog_qt.png, <folder>/missing_parameters_qt.png and
+// <folder>/folder_chooser_qt.png. Runs headless on the offscreen platform unless another
+// one is chosen, with Qt's German texts when they are installed.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 #include <cstdio>
 #include <string>
 
 #include "settings/saved_options.h"
+#include "ui/qt/dialog_services.h"
 #include "ui/qt/qt_main_dialog.h"
 #include "ui/qt/qt_missing_parameter_dialog.h"
 
@@ -49,12 +56,47 @@ bool render_missing_parameters(const QString& file) {
   return dialog.grab().save(file);
 }
 
+// The chooser as "Ändern" opens it over the main dialog for a shop's source folder, once
+// its folder list has been read.
+bool render_folder_chooser(const QString& file) {
+  QTemporaryDir shop(QDir::tempPath() + QStringLiteral("/werkstatt-XXXXXX"));
+  if (!shop.isValid()) return false;
+  const QDir programs(shop.filePath(QStringLiteral("Programme")));
+  for (const char* name : {"Archiv", "TX8", "TX8D"}) programs.mkpath(QString::fromUtf8(name));
+  const QString source = programs.filePath(QStringLiteral("TX8"));
+  QtMainDialog dialog;
+  dialog.show();
+  bool saved = false;
+  auto* poll = new QTimer(&dialog);
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(poll, &QTimer::timeout, poll, [&] {
+    QWidget* chooser = QApplication::activeModalWidget();
+    auto* list = chooser != nullptr ? chooser->findChild<QTreeView*>() : nullptr;
+    // All three folders read and sorted by name.
+    const bool listed = list != nullptr && list->model()->rowCount(list->rootIndex()) == 3 &&
+                        list->model()->index(0, 0, list->rootIndex()).data() == "Archiv";
+    if (!listed && waited.elapsed() < 5000) return;
+    poll->stop();
+    if (chooser == nullptr) return;
+    saved = listed && chooser->grab().save(file);
+    static_cast<QDialog*>(chooser)->reject();
+  });
+  poll->start(20);
+  const QString title =
+      QString::fromUtf8(kFolderPickerTitle.data(), kFolderPickerTitle.size()).replace(u'\r', u'\n');
+  choose_folder(&dialog, title + source, source);
+  return saved;
+}
+
 }  // namespace
 }  // namespace tx8conv
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  QTranslator qt_texts;
+  tx8conv::install_german_qt_texts(qt_texts);
   if (argc != 2) {
     std::fprintf(stderr, "usage: render_screenshots <folder>\n");
     return 2;
@@ -63,7 +105,8 @@ int main(int argc, char** argv) {
   const bool written =
       tx8conv::render_main_dialog(folder.filePath(QStringLiteral("main_dialog_qt.png"))) &&
       tx8conv::render_missing_parameters(
-          folder.filePath(QStringLiteral("missing_parameters_qt.png")));
+          folder.filePath(QStringLiteral("missing_parameters_qt.png"))) &&
+      tx8conv::render_folder_chooser(folder.filePath(QStringLiteral("folder_chooser_qt.png")));
   if (!written) std::fprintf(stderr, "render_screenshots: cannot write into %s\n", argv[1]);
   return written ? 0 : 1;
 }

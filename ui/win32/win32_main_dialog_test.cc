@@ -32,6 +32,24 @@ UserMessage plain_box(std::string_view text) {
   return {std::string(text), "", MessageButtons::kOk, MessageIcon::kNone};
 }
 
+// Asks for help on control `id` of `dialog`, as F1 or the caption's help button do.
+// Returns the dialog's answer.
+LRESULT ask_help(HWND dialog, int id) {
+  HELPINFO help = {};
+  help.cbSize = sizeof help;
+  help.iContextType = HELPINFO_WINDOW;
+  help.iCtrlId = id;
+  help.hItemHandle = GetDlgItem(dialog, id);
+  return SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+}
+
+// Presses and releases `key` on the control that has the focus.
+void post_key(WPARAM key) {
+  HWND focus = GetFocus();
+  PostMessageA(focus, WM_KEYDOWN, key, 0);
+  PostMessageA(focus, WM_KEYUP, key, 0);
+}
+
 // A main dialog created without a modal loop in a fresh current folder.
 class Win32MainDialogTest : public testing::Test {
  protected:
@@ -53,16 +71,7 @@ class Win32MainDialogTest : public testing::Test {
   }
   // Presses a button of the dialog.
   void press(int id) { SendMessageA(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  // Asks for help on control `id`, as F1 or the caption's help button do. Returns the
-  // dialog's answer.
-  LRESULT ask_help(int id) {
-    HELPINFO help = {};
-    help.cbSize = sizeof help;
-    help.iContextType = HELPINFO_WINDOW;
-    help.iCtrlId = id;
-    help.hItemHandle = GetDlgItem(window_, id);
-    return SendMessageA(window_, WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-  }
+  LRESULT ask_help(int id) { return tx8conv::ask_help(window_, id); }
 
   ScopedWorkFolder work_;
   Win32MainDialog dialog_{TX8CONV_EDITOR_PROBE};
@@ -231,6 +240,54 @@ TEST_F(Win32MainDialogTest, RunConvertsAFolderWithUmlautsAskingForTheMissingValu
       << "the options file holds Windows-1252";
 }
 
+// The temporary files beside the outputs in `folder` (a leading dot hides nothing here).
+std::vector<std::string> temporary_files(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(to_path(folder))) {
+    const std::string name = from_path(entry.path().filename());
+    if (name.starts_with(".tx8conv-")) names.push_back(name);
+  }
+  return names;
+}
+
+// A run ended from the missing-parameter dialog: the files converted ahead meanwhile leave
+// no temporary file behind by the time the closing message shows.
+TEST_F(Win32MainDialogTest, NoTemporaryFileIsLeftWhenTheClosingMessageShows) {
+  const std::string source = at("Programme");
+  const std::string target = at("Ausgabe");
+  fs::create_directory(to_path(source));
+  fs::create_directory(to_path(target));
+  write_file(to_path(join_path(source, "A.CNC")), "N10 G22 A8300\r\n");
+  for (const char* name : {"B.CNC", "C.CNC", "D.CNC", "E.CNC"})
+    write_file(to_path(join_path(source, name)), "N10 G1 C1\r\n");
+  fill(source, target, "*.CNC", "CN1");
+
+  ModalScript script(window_);
+  std::vector<std::string> while_asked;
+  script.then([&](HWND parameters) {
+    // The workers write the next files while the user looks at the dialog.
+    for (int i = 0; i < 250 && temporary_files(target).empty(); ++i) Sleep(20);
+    while_asked = temporary_files(target);
+    PostMessageA(parameters, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.answer(true);  // end the whole run
+  std::vector<std::string> at_closing_message = {"not shown"};
+  script.then([&](HWND box) {
+    at_closing_message = temporary_files(target);
+    script.boxes.push_back(read_message_box(box));
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+
+  press(kOkButton);
+
+  EXPECT_FALSE(while_asked.empty()) << "no file was converted ahead";
+  EXPECT_EQ(at_closing_message, std::vector<std::string>{});
+  ASSERT_EQ(script.boxes.size(), 2u);
+  EXPECT_EQ(script.boxes[1], plain_box(kRunEndedMessage));
+  EXPECT_EQ(temporary_files(target), std::vector<std::string>{});
+  EXPECT_EQ(dialog_.view().result(), 1);
+}
+
 TEST_F(Win32MainDialogTest, HelpShowsTheTopicOfTheControlInAPopup) {
   struct Row {
     int control;
@@ -329,6 +386,36 @@ TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
       EXPECT_EQ(script.boxes[0], plain_box(kNoFilesMessage));
     }
   }
+}
+
+// Esc while a help popup is open closes only the popup, as a click does: the dialog stays
+// with what was typed, and Enter then saves and converts it.
+TEST(Win32MainDialogModalTest, EscOnAHelpPopupClosesOnlyThePopup) {
+  ScopedWorkFolder work;
+  const std::string folder = from_path(work.path());
+  SavedOptions stored;
+  stored.source_folder = stored.target_folder = folder;
+  save_saved_options(join_path(folder, kOptionsFileName), stored);
+  Win32MainDialog dialog;
+  ModalScript script;
+  HWND popup = nullptr;
+  script.then([&](HWND window) {
+    set_control_text(window, kPrefixField, "getippt");
+    ask_help(window, kPrefixField);
+    popup = dialog.shell().help_popup();
+    post_key(VK_ESCAPE);
+    post_key(VK_RETURN);
+  });
+  bool popup_open_at_closing_message = true;
+  script.then([&](HWND box) {
+    popup_open_at_closing_message = IsWindow(popup);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+
+  EXPECT_EQ(dialog.show_modal(), 1) << "Esc ended the dialog";
+  EXPECT_NE(popup, nullptr);
+  EXPECT_FALSE(popup_open_at_closing_message);
+  EXPECT_EQ(load_saved_options(join_path(folder, kOptionsFileName)).prefix, "getippt");
 }
 
 }  // namespace

@@ -162,23 +162,41 @@ TEST_F(Win32MissingParameterDialogTest, AbortAsksWhetherToEndTheWholeRun) {
   }
 }
 
+// The editor gets the input's absolute path: started in the source folder, it would look
+// for a relative one inside that folder a second time.
 TEST_F(Win32MissingParameterDialogTest, ViewFileStartsTheEditorOnTheInputInTheSourceFolder) {
   ScopedWorkFolder work;
   const std::string source = join_path(from_path(work.path()), "alte Programme");
   fs::create_directory(to_path(source));
-  parting_.source_folder = source;
-  parting_.input_path = join_path(source, "WELLE 1.CNC");
-  open(ParameterSet::kPartGeometry);
+  const struct {
+    const char* name;
+    std::string source_folder, input_path;
+  } rows[] = {
+      {"absolute source folder", source, join_path(source, "WELLE 1.CNC")},
+      {"relative source folder", "alte Programme", "alte Programme\\WELLE 1.CNC"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PartingParameters parting;
+    parting.source_folder = row.source_folder;
+    parting.input_path = row.input_path;
+    parting.parameter_set = ParameterSet::kPartGeometry;
+    Win32MissingParameterDialog dialog(parting, editor_);
+    HWND window = dialog.create(nullptr);
+    ASSERT_NE(window, nullptr);
+    const fs::path report = to_path(join_path(source, "editor_probe.txt"));
+    fs::remove(report);
 
-  press(kViewFileButton);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kViewFileButton, BN_CLICKED), 0);
 
-  // The editor runs on its own; wait until it has written down how it was started.
-  const fs::path report = to_path(join_path(source, "editor_probe.txt"));
-  for (int i = 0; i < 500 && !fs::exists(report); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(read_file(report), source + "\n" + parting_.input_path + "\n")
-      << "the quoted path arrives as one argument";
-  EXPECT_FALSE(dialog_.view().result().has_value()) << "the dialog stays open";
+    // The editor runs on its own; wait until it has written down how it was started.
+    for (int i = 0; i < 500 && !fs::exists(report); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(read_file(report), source + "\n" + join_path(source, "WELLE 1.CNC") + "\n")
+        << "the working folder, then the path as one argument";
+    EXPECT_FALSE(dialog.view().result().has_value()) << "the dialog stays open";
+    DestroyWindow(window);
+  }
 }
 
 }  // namespace

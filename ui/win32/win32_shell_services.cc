@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "settings/cp1252.h"
+#include "base/native_path.h"
 #include "ui/help_map.h"
 
 namespace tx8conv {
@@ -55,10 +58,36 @@ LRESULT CALLBACK help_popup_procedure(HWND popup, UINT message, WPARAM wparam, L
       return 0;
     case WM_DESTROY:
       RemovePropA(popup, "font");
+      if (HANDLE hook = RemovePropA(popup, "key hook"))
+        UnhookWindowsHookEx(static_cast<HHOOK>(hook));
       return 0;
     default:
       return DefWindowProcA(popup, message, wparam, lparam);
   }
+}
+
+// Finds a help popup shown by this thread.
+BOOL CALLBACK find_help_popup(HWND window, LPARAM found) {
+  char class_name[sizeof kHelpPopupClass] = {};
+  GetClassNameA(window, class_name, sizeof class_name);
+  if (std::strcmp(class_name, kHelpPopupClass) != 0 || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// Sees the keys of the dialogs' message loops while a help popup is shown: a key closes
+// the popup and goes no further, as a click does, so that Esc does not cancel the dialog.
+LRESULT CALLBACK close_help_on_key(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* message = reinterpret_cast<const MSG*>(lparam);
+  if (code >= 0 && (message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN)) {
+    HWND popup = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), find_help_popup, reinterpret_cast<LPARAM>(&popup));
+    if (popup) {
+      DestroyWindow(popup);
+      return TRUE;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 void register_help_popup_class(HINSTANCE instance) {
@@ -132,7 +161,11 @@ std::optional<std::string> Win32ShellServices::pick_folder(std::string_view curr
 
 void Win32ShellServices::open_in_editor(const std::string& file_path,
                                         const std::string& working_folder) {
-  const std::optional<std::string> command = editor_command_line(editor_, to_ansi(file_path));
+  // Relative to our current folder, not to the editor's: the path is made absolute here.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(to_path(file_path), error);
+  const std::optional<std::string> command =
+      editor_command_line(editor_, to_ansi(error ? file_path : from_path(absolute)));
   if (!command) return;
   char command_line[kCommandLineSize];
   command->copy(command_line, command->size());
@@ -174,6 +207,10 @@ void Win32ShellServices::show_control_help(int control_id) {
                                 instance, nullptr);
   if (!help_popup_) return;
   SetPropA(help_popup_, "font", font);
+  // The dialog keeps the keyboard focus; the keys reach the popup through this hook.
+  if (HHOOK hook =
+          SetWindowsHookExA(WH_MSGFILTER, close_help_on_key, nullptr, GetCurrentThreadId()))
+    SetPropA(help_popup_, "key hook", hook);
   ShowWindow(help_popup_, SW_SHOWNOACTIVATE);
   SetCapture(help_popup_);
 }

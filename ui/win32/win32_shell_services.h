@@ -1,11 +1,14 @@
 // The shell services of one Win32 dialog window, its owner:
 //  - pick_folder: the shell's folder picker (SHBrowseForFolderA), opened at the field's
 //    folder, titled "Aktuelles Verzeichnis:" with the folder text on the next line;
-//  - open_in_editor: "NOTEPAD.EXE" with the file path in quotes, started in a process group
-//    of its own and never waited for; a command line over 519 bytes is not started;
+//  - open_in_editor: "NOTEPAD.EXE" with the file's absolute path in quotes (a relative one
+//    counts from the current folder, not from the editor's working folder), started in a
+//    process group of its own and never waited for; a command line over 519 bytes is not
+//    started;
 //  - show_control_help: Windows no longer ships the help engine of the old help files, so
 //    the topic of the help map is shown in a popup window of our own under the control; it
-//    closes at the next mouse click, at the next help request or at quit_help().
+//    closes at the next mouse click or key (which then does nothing else, so Esc leaves the
+//    dialog open), at the next help request or at quit_help().
 // Texts cross to the A functions in Windows-1252. Nothing here reports a failure.
 #ifndef TX8CONV_UI_WIN32_WIN32_SHELL_SERVICES_H_
 #define TX8CONV_UI_WIN32_WIN32_SHELL_SERVICES_H_
