@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -126,7 +127,13 @@ TEST(FolderChooserTest, OpensOverTheOwnerWithTheFolderSelected) {
       if (!row.typed.isEmpty()) {
         auto* folder_field = folders->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(folder_field, nullptr);
-        type_into(*folder_field, row.typed);
+        // Set whole, with nothing selected in the list: typed key by key, the field's
+        // completer may take keys away as soon as the folder's listing arrives, which comes
+        // at another moment on every run.
+        for (QAbstractItemView* view : folders->findChildren<QAbstractItemView*>())
+          if (view->selectionModel()) view->selectionModel()->clearSelection();
+        folder_field->setText(row.typed);
+        EXPECT_EQ(folders->selectedFiles(), QStringList{row.typed});
       }
       if (row.accept) {
         for (QPushButton* button : folders->findChildren<QPushButton*>()) {

@@ -345,6 +345,16 @@ TEST_F(Win32MainDialogTest, BrowseOpensThePickerAtTheFieldsFolder) {
   }
 }
 
+// Saves options whose source and target folder are the work folder, which holds no
+// program, so that Enter runs the dialog on them; returns that folder.
+std::string save_options_with_work_folders(const ScopedWorkFolder& work) {
+  const std::string folder = from_path(work.path());
+  SavedOptions stored;
+  stored.source_folder = stored.target_folder = folder;
+  save_saved_options(join_path(folder, kOptionsFileName), stored);
+  return folder;
+}
+
 // The modal dialog and its keys: Esc and the close box end it with 0, Enter right after
 // opening starts the OK command with the remembered inputs.
 TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
@@ -360,10 +370,7 @@ TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ScopedWorkFolder work;
-    const std::string folder = from_path(work.path());
-    SavedOptions stored;
-    stored.source_folder = stored.target_folder = folder;
-    save_saved_options(join_path(folder, kOptionsFileName), stored);
+    save_options_with_work_folders(work);
     Win32MainDialog dialog;
     ModalScript script;
     HWND focus_at_start = nullptr;
@@ -392,10 +399,7 @@ TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
 // with what was typed, and Enter then saves and converts it.
 TEST(Win32MainDialogModalTest, EscOnAHelpPopupClosesOnlyThePopup) {
   ScopedWorkFolder work;
-  const std::string folder = from_path(work.path());
-  SavedOptions stored;
-  stored.source_folder = stored.target_folder = folder;
-  save_saved_options(join_path(folder, kOptionsFileName), stored);
+  const std::string folder = save_options_with_work_folders(work);
   Win32MainDialog dialog;
   ModalScript script;
   HWND popup = nullptr;
