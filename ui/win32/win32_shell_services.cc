@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "settings/cp1252.h"
 #include "base/native_path.h"
+#include "settings/cp1252.h"
 #include "ui/help_map.h"
 
 namespace tx8conv {
