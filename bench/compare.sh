@@ -128,7 +128,7 @@ wait_for_settled_map() {
 }
 
 # The floor command for the programs in $1. tx8conv checks the map once for every file, when
-# the file starts (or, for a file converted ahead, when the run takes it).
+# the file starts.
 floor_command() {
   local checks
   checks=$(find "$1" -maxdepth 1 -name '*.CNC' | wc -l)

@@ -123,13 +123,14 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     front_end.show_progress(outcome.input_path, i + 1, entries->size());
 
     start_file(state, outcome.input_path, run.source_folder);
-    if (const std::unique_ptr<AheadResult> early = ahead ? ahead->take_next(state, map) : nullptr) {
+    lookup.start_file();
+    if (const std::unique_ptr<AheadResult> early =
+            ahead ? ahead->take_next(state, lookup.table()) : nullptr) {
       outcome.status =
           run.dry_run || early->output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
       outcome.stats = std::move(early->stats);
       state = std::move(early->state_after);
     } else {
-      lookup.start_file();
       outcome.status = convert_file(outcome.input_path, jobs[i].output_path, run.source_folder,
                                     options, state, outcome.stats);
     }

@@ -10,7 +10,8 @@
 // convert_file never leaves a half-written program under the output name: it writes the
 // output as a PendingOutput (file_io.h), which gets the output's name only once the whole
 // text, suffix included, has been written. Any failure reports a status other than kOk
-// and leaves the output name as it was.
+// and leaves the output name as it was. The one exception is asked for: when the user ends
+// the run at a file, that file keeps its output as far as it was written, suffix included.
 #ifndef TX8CONV_ENGINE_CONVERT_H_
 #define TX8CONV_ENGINE_CONVERT_H_
 

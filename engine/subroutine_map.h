@@ -151,6 +151,8 @@ class RunMapLookup final : public SubroutineLookup, public MissingParameterReque
 
   // Takes the map as it is now, for a file that starts.
   void start_file() { table_ = map_.current(); }
+  // The table the lookups answer from.
+  const std::shared_ptr<const SubroutineTable>& table() const { return table_; }
   std::optional<std::string> find_replacement(std::string_view digits) override {
     return table_->find(digits);
   }

@@ -59,18 +59,17 @@ FilesAhead::FilesAhead(std::vector<FileJob> jobs, AheadSettings settings, std::s
       settings_(std::move(settings)),
       workers_(threads, [this](Job& job) { return convert(job); }) {}
 
-std::unique_ptr<AheadResult> FilesAhead::take_next(const RunState& state_at_start,
-                                                   SubroutineMap& map) {
+std::unique_ptr<AheadResult> FilesAhead::take_next(
+    const RunState& state_at_start, const std::shared_ptr<const SubroutineTable>& map_now) {
   if (workers_.threads() == 0) return nullptr;
   // Jobs go out in batches, so that a waiting worker is woken once for several files.
   const std::size_t window = kFilesAheadPerWorker * workers_.threads();
   if (workers_.pending() <= window / 2) {
-    const std::shared_ptr<const SubroutineTable> table = map.current();
     while (submitted_ < jobs_.size() && workers_.pending() < window)
-      workers_.submit({&jobs_[submitted_++], table});
+      workers_.submit({&jobs_[submitted_++], map_now});
   }
   std::unique_ptr<AheadResult> result = workers_.take();
-  if (!is_exact_for_run(*result, state_at_start, map.current())) return nullptr;
+  if (!is_exact_for_run(*result, state_at_start, map_now)) return nullptr;
   return result;
 }
 

@@ -8,11 +8,12 @@
 // missing values abandons the worker's conversion) and the map table that the run's map
 // gave when the file was handed out, which no later change of the map file can touch.
 //
-// The run takes a worker's result only when take_next finds, at the moment of taking, that
-// the file was converted without a question and without a failure, that the run's own state
-// at the file's start equals the assumed one in every field, and that the run's map answers
-// with the very table the worker used. Converting the file on the run's thread at that
-// moment would then give the same bytes, counts and end state. In every other case the run
+// The run takes a worker's result only when take_next finds, when the file starts, that the
+// file was converted without a question and without a failure, that the run's own state at
+// the file's start equals the assumed one in every field, and that the table the run's map
+// gives now, the one its own conversion of the file would look up in, is the very table the
+// worker used. Converting the file on the run's thread then would give the same bytes,
+// counts and end state. In every other case the run
 // converts the file itself, answering questions as usual; so progress, messages, questions
 // and outputs are those of a run without workers.
 //
@@ -78,9 +79,11 @@ class FilesAhead {
 
   // Hands over the conversion of the next job (the first on the first call) when it is
   // exactly what converting it on the run's thread now would give (see above), where the
-  // run's state at the job's start is `state_at_start` and its map is `map`. Returns null
-  // otherwise, and when no worker started: then the run converts the file itself.
-  std::unique_ptr<AheadResult> take_next(const RunState& state_at_start, SubroutineMap& map);
+  // run's state at the job's start is `state_at_start` and its map gives `map_now`, which
+  // also goes with the jobs handed out now. Returns null otherwise, and when no worker
+  // started: then the run converts the file itself.
+  std::unique_ptr<AheadResult> take_next(const RunState& state_at_start,
+                                         const std::shared_ptr<const SubroutineTable>& map_now);
 
  private:
   struct Job {

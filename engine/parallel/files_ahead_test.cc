@@ -94,14 +94,14 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
     FilesAhead ahead(jobs, {src.string(), "", "", true}, 1);
     RunState state;
     start_file(state, jobs[0].input_path, src.string());
-    ASSERT_TRUE(ahead.take_next(state, map));
+    ASSERT_TRUE(ahead.take_next(state, map.current()));
 
     c.before_take();
     state = RunState();
     c.set_state(state);
     start_file(state, jobs[1].input_path, src.string());
     const RunState state_at_start = state;
-    const std::unique_ptr<AheadResult> result = ahead.take_next(state, map);
+    const std::unique_ptr<AheadResult> result = ahead.take_next(state, map.current());
     ASSERT_EQ(result != nullptr, c.taken);
     if (!result) continue;
     ASSERT_TRUE(result->output.commit());
