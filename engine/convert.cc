@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/byte_search.h"
+#include "engine/chunk_index.h"
 #include "engine/file_io.h"
 
 namespace tx8conv {
@@ -19,47 +20,21 @@ namespace {
 constexpr std::size_t kChunkSize = 64 * 1024;
 constexpr char kEndOfText = 26;  // Ctrl-Z ends a text stream
 
-// The raw line at the start of the unconsumed input, as one look at 64 bytes shows it.
-struct LineShape {
-  std::size_t length = 0;              // up to the line feed included; 0: none in 64 bytes
-  std::uint64_t carriage_returns = 0;  // bit i: byte i of the line is a carriage return
-  std::uint64_t word_letters = 0;      // bit i: byte i is a letter that may begin a word
-};
-
 // The source as a text stream: chunks of raw bytes (carriage returns still in) up to the
-// first Ctrl-Z, which the conversion loop cuts into lines and pieces.
+// first Ctrl-Z, each indexed as it is read.
 class InputChunks {
  public:
-  explicit InputChunks(ByteSource& in)
-      : in_(in), chunk_(std::make_unique_for_overwrite<char[]>(kChunkSize + kLookahead)) {
-    std::memset(chunk_.get() + kChunkSize, 0, kLookahead);
-  }
+  InputChunks(ByteSource& in, bool remove_m40_m41)
+      : in_(in),
+        chunk_(std::make_unique_for_overwrite<char[]>(kChunkSize + kChunkPadding)),
+        remove_m40_m41_(remove_m40_m41) {}
 
-  // The bytes of the current chunk not yet consumed.
-  std::string_view rest() const { return {chunk_.get() + begin_, size_ - begin_}; }
-  void consume(std::size_t count) { begin_ += count; }
+  std::string_view chunk() const { return {chunk_.get(), size_}; }
+  const ChunkIndex& index() const { return index_; }
 
-  // The shape of the line at the start of rest(). One look covers 64 bytes, which hold
-  // several lines of a typical program, so it is reused until it shows no line feed.
-  LineShape line_shape() {
-    std::size_t offset = begin_ - masks_begin_;
-    if (offset >= kLookahead || (line_feeds_ >> offset) == 0) {
-      look_ahead();
-      offset = 0;
-    }
-    const std::uint64_t line_feeds = line_feeds_ >> offset;
-    if (line_feeds == 0) return {};
-    const int length = std::countr_zero(line_feeds) + 1;
-    const std::uint64_t in_line =
-        length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
-    return {static_cast<std::size_t>(length), (carriage_returns_ >> offset) & in_line,
-            (word_letters_ >> offset) & in_line};
-  }
-
-  // Reads the next chunk into the place of the current one, which must be used up.
-  // Returns false at the end of the text or on an error.
-  bool refill() {
-    line_feeds_ = 0;
+  // Reads and indexes the next chunk in the place of the current one. Returns false at the
+  // end of the text or on an error.
+  bool next() {
     if (at_end_) return false;
     const long count = in_.read(chunk_.get(), kChunkSize);
     if (count <= 0) {
@@ -67,41 +42,24 @@ class InputChunks {
       at_end_ = true;
       return false;
     }
-    begin_ = 0;
     size_ = static_cast<std::size_t>(count);
     if (const void* stop = std::memchr(chunk_.get(), kEndOfText, size_)) {
       size_ = static_cast<std::size_t>(static_cast<const char*>(stop) - chunk_.get());
       at_end_ = true;
     }
+    index_chunk(chunk(), remove_m40_m41_, classifier_, index_);
     return true;
   }
 
   bool failed() const { return failed_; }
 
  private:
-  static constexpr std::size_t kLookahead = 64;
-
-  // Takes the masks of the 64 bytes at the start of rest(), clearing the bits of bytes
-  // beyond the chunk (the buffer has room for the read past its end).
-  void look_ahead() {
-    const char* bytes = chunk_.get() + begin_;
-    const std::size_t owned = size_ - begin_;
-    const std::uint64_t valid =
-        owned >= kLookahead ? ~std::uint64_t{0} : (std::uint64_t{1} << owned) - 1;
-    line_feeds_ = byte_mask_64<'\n'>(bytes) & valid;
-    carriage_returns_ = byte_mask_64<'\r'>(bytes) & valid;
-    word_letters_ = word_letter_mask_64(bytes) & valid;
-    masks_begin_ = begin_;
-  }
-
   ByteSource& in_;
-  std::unique_ptr<char[]> chunk_;  // kChunkSize bytes and the lookahead's overhang
-  std::size_t begin_ = 0;
+  std::unique_ptr<char[]> chunk_;  // kChunkSize bytes and the padding the index reads
   std::size_t size_ = 0;
-  std::size_t masks_begin_ = 0;  // where the 64 bytes of the masks begin
-  std::uint64_t line_feeds_ = 0;
-  std::uint64_t carriage_returns_ = 0;
-  std::uint64_t word_letters_ = 0;
+  bool remove_m40_m41_;
+  ByteClassifier classifier_ = best_classifier();
+  ChunkIndex index_;
   bool at_end_ = false;
   bool failed_ = false;
 };
@@ -109,59 +67,90 @@ class InputChunks {
 // Collects output and writes it in large blocks.
 class TextWriter {
  public:
-  explicit TextWriter(ByteSink& out) : out_(out) { buffer_.reserve(2 * kChunkSize); }
+  explicit TextWriter(ByteSink& out)
+      : out_(out), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
 
   // Adds `text` with every line feed turned into CR LF.
   void write(std::string_view text) {
-    while (!text.empty()) {
-      const std::size_t lf = text.find('\n');
-      buffer_.append(text.substr(0, lf));
-      if (lf == std::string_view::npos) break;
-      buffer_.append("\r\n");
-      text.remove_prefix(lf + 1);
-    }
+    add_text(text);
+    flush_when_full();
+  }
+
+  // Adds `text` in parentheses that close before its last byte when that is a line feed,
+  // with every line feed turned into CR LF.
+  void write_in_parentheses(std::string_view text) {
+    const bool ends_line = !text.empty() && text.back() == '\n';
+    add_bytes("(");
+    add_text(text.substr(0, text.size() - ends_line));
+    add_bytes(")");
+    if (ends_line) add_bytes("\r\n");
     flush_when_full();
   }
 
   // Adds a line that holds no line feed, and CR LF when `ends_line`.
   void write_line(std::string_view body, bool ends_line) {
-    buffer_.append(body);
-    if (ends_line) buffer_.append("\r\n");
+    add_bytes(body);
+    if (ends_line) add_bytes("\r\n");
     flush_when_full();
   }
 
   // Adds bytes that are already in their written form.
   void write_verbatim(std::string_view bytes) {
-    buffer_.append(bytes);
+    add_bytes(bytes);
     flush_when_full();
   }
 
   // Writes what is buffered. Returns false once any write has failed.
   bool flush() {
-    if (!buffer_.empty() && ok_) ok_ = out_.write(buffer_);
-    buffer_.clear();
+    if (size_ > 0 && ok_) ok_ = out_.write({buffer_.get(), size_});
+    size_ = 0;
     return ok_;
   }
 
  private:
+  // Room for what one call adds to a buffer that is not yet full; bigger additions (long
+  // prefixes, say) go out on their own.
+  static constexpr std::size_t kCapacity = 2 * kChunkSize;
+
+  void add_text(std::string_view text) {
+    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
+      add_bytes(text.substr(0, lf));
+      add_bytes("\r\n");
+      text.remove_prefix(lf + 1);
+    }
+    add_bytes(text);
+  }
+
+  void add_bytes(std::string_view bytes) {
+    if (bytes.size() > kCapacity - size_) {
+      flush();
+      if (bytes.size() > kCapacity) {
+        if (ok_) ok_ = out_.write(bytes);
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + size_, bytes.data(), bytes.size());
+    size_ += bytes.size();
+  }
+
   void flush_when_full() {
-    if (buffer_.size() >= kChunkSize) flush();
+    if (size_ >= kChunkSize) flush();
   }
 
   ByteSink& out_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
   bool ok_ = true;
 };
 
 // Puts a line in parentheses, keeping its line feed at the end.
-void wrap_in_parentheses(std::string& line) {
-  line.insert(line.begin(), '(');
-  if (line.back() == '\n') {
-    line.back() = ')';
-    line += '\n';
-  } else {
-    line += ')';
-  }
+std::string in_parentheses(std::string_view line) {
+  const bool ends_line = !line.empty() && line.back() == '\n';
+  std::string wrapped = "(";
+  wrapped += line.substr(0, line.size() - ends_line);
+  wrapped += ')';
+  if (ends_line) wrapped += '\n';
+  return wrapped;
 }
 
 // Discards everything; the target of a dry run.
@@ -171,19 +160,18 @@ class NullSink : public ByteSink {
 };
 
 // One stream's conversion. Most lines are converted whole, straight from the chunk that
-// holds them: a line whose output equals its input (one ending in CR LF that the rules
-// leave alone) extends a run of bytes that is written as it stands. The rest (lines that
-// cross a chunk, hold a carriage return inside or are longer than a piece) are gathered
-// into pieces byte by byte, as the text stream gives them.
+// holds them, by what the chunk's index shows: a line whose output equals its input (one
+// ending in CR LF that the rules leave alone) extends a run of bytes that is written as it
+// stands. The rest (lines that cross a chunk, hold a carriage return inside or are longer
+// than 64 bytes) are gathered into pieces byte by byte, as the text stream gives them.
 class StreamConversion {
  public:
   StreamConversion(ByteSource& in, ByteSink& out, const ConversionOptions& options, RunState& run,
                    FileStats& stats)
-      : input_(in),
+      : input_(in, options.remove_m40_m41),
         writer_(out),
         options_(options),
-        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats, 1},
-        verbatim_begin_(input_.rest().data()) {}
+        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats, 1} {}
 
   // Converts the whole text, with the prefix before it and the suffix after it.
   ConvertStatus run() {
@@ -195,47 +183,61 @@ class StreamConversion {
 
  private:
   ConvertStatus convert_text() {
-    for (;;) {
-      const std::string_view rest = input_.rest();
-      if (rest.empty()) {
-        flush_verbatim(rest.data());
-        const bool more = input_.refill();
-        verbatim_begin_ = input_.rest().data();
-        if (more) continue;
-        if (input_.failed()) return ConvertStatus::kReadFailed;
-        // A text that ends without a line feed ends with what is gathered.
-        return partial_.empty() ? ConvertStatus::kOk : result_of(convert_partial());
-      }
-      ScanStatus scan = ScanStatus::kHandled;
-      if (const auto line = whole_line(rest)) {
-        scan = convert_whole_line(line->first, line->second);
-        input_.consume(line->first.size());
-      } else if (gather_piece()) {
-        scan = convert_partial();
-      }
+    while (input_.next()) {
+      const ScanStatus scan = convert_chunk();
       if (scan != ScanStatus::kHandled) return result_of(scan);
     }
+    if (input_.failed()) return ConvertStatus::kReadFailed;
+    // A text that ends without a line feed ends with what is gathered.
+    return partial_.empty() ? ConvertStatus::kOk : result_of(convert_partial());
   }
 
-  // The raw line at the start of `rest`, line feed included, and the positions of its
-  // candidate words, when it can be converted whole: it ends within the next 64 bytes and
-  // holds no carriage return except one right before the line feed.
-  std::optional<std::pair<std::string_view, std::uint64_t>> whole_line(std::string_view rest) {
-    if (!partial_.empty()) return std::nullopt;
-    const LineShape shape = input_.line_shape();
-    if (shape.length == 0) return std::nullopt;
-    if (shape.carriage_returns != 0 &&
-        (shape.length < 2 || shape.carriage_returns != std::uint64_t{1} << (shape.length - 2)))
-      return std::nullopt;
-    return std::pair{rest.substr(0, shape.length), shape.word_letters};
+  // Converts the lines of the current chunk that its index marks, passes the others on as
+  // they stand, and leaves a line that goes on in the next chunk in partial_.
+  ScanStatus convert_chunk() {
+    const std::string_view chunk = input_.chunk();
+    const ChunkIndex& index = input_.index();
+    verbatim_begin_ = chunk.data();
+    std::size_t done = 0;  // where the lines not yet counted begin
+    if (!partial_.empty()) {
+      // The piece gathered from the chunk before goes on up to the first line feed here.
+      const std::size_t end = next_line_start(index, 0);
+      const ScanStatus scan = convert_in_pieces(chunk.substr(0, end));
+      if (scan != ScanStatus::kHandled) return scan;
+      done = end;
+    }
+    for (std::size_t block = done / 64; block < index.lines_to_convert.size(); ++block) {
+      std::uint64_t marked = index.lines_to_convert[block];
+      if (block == done / 64) marked &= ~low_bits(done % 64);
+      for (; marked != 0; marked &= marked - 1) {
+        const std::size_t end = 64 * block + static_cast<std::size_t>(std::countr_zero(marked)) + 1;
+        const std::size_t begin = line_start(index, end - 1);
+        pass_unchanged_lines(count_line_feeds(index, done, begin));
+        const ScanStatus scan = convert_marked_line(begin, end);
+        if (scan != ScanStatus::kHandled) return scan;
+        done = end;
+      }
+    }
+    // The lines after the last marked one, and the start of a line that goes on.
+    const std::size_t end = chunk.size();
+    const std::size_t last_line_end = line_start(index, end);
+    pass_unchanged_lines(count_line_feeds(index, done, std::max(done, last_line_end)));
+    return convert_in_pieces(chunk.substr(std::max(done, last_line_end)));
   }
 
-  ScanStatus convert_whole_line(std::string_view line, std::uint64_t word_letters) {
+  // Converts the marked line from `begin` to `end` (after its line feed).
+  ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
+    const ChunkIndex& index = input_.index();
+    const std::string_view line = input_.chunk().substr(begin, end - begin);
+    if (index.lines_in_pieces[(end - 1) / 64] >> ((end - 1) % 64) & 1)
+      return convert_in_pieces(line);
     const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
-    const std::string_view body = line.substr(0, line.size() - (crlf ? 2 : 1));
+    const std::string_view body = line.substr(0, line.size() - 1 - crlf);
     bool changed = false;
-    if (const std::optional<FoundWord> first_word = first_marked_word(body, word_letters)) {
-      const ScanStatus scan = convert_piece(body, true, *first_word, changed);
+    if (const std::optional<std::size_t> word = first_word(index, begin, begin + body.size())) {
+      // A word of the chunk, in a line that ends inside it, is a word of the line.
+      const FoundWord first{*word - begin, *word_at(line.data() + (*word - begin))};
+      const ScanStatus scan = convert_piece(body, true, first, changed);
       if (scan != ScanStatus::kHandled) {
         flush_verbatim(line.data());
         return scan;
@@ -251,14 +253,22 @@ class StreamConversion {
     return ScanStatus::kHandled;
   }
 
-  // Moves raw bytes into partial_, dropping carriage returns, until it holds a whole piece
-  // (a line feed or kMaxPieceLength characters) or the chunk is used up. Returns true when
-  // the piece is whole.
-  bool gather_piece() {
-    std::string_view rest = input_.rest();
-    if (partial_.empty()) flush_verbatim(rest.data());
-    while (!rest.empty() && partial_.size() < kMaxPieceLength) {
-      const std::string_view window = rest.substr(0, kMaxPieceLength - partial_.size());
+  // Takes note of `count` whole lines that the index passes on unchanged.
+  void pass_unchanged_lines(std::size_t count) {
+    if (count == 0) return;
+    ConversionState& flags = context_.run.flags;
+    flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
+    context_.line_number += static_cast<long>(count);
+  }
+
+  // Converts `bytes` piece by piece: moves them into partial_, dropping carriage returns,
+  // and converts partial_ whenever it holds a whole piece (a line feed or kMaxPieceLength
+  // characters). What is left of a line stays in partial_.
+  ScanStatus convert_in_pieces(std::string_view bytes) {
+    flush_verbatim(bytes.data());
+    verbatim_begin_ = bytes.data() + bytes.size();
+    while (!bytes.empty()) {
+      const std::string_view window = bytes.substr(0, kMaxPieceLength - partial_.size());
       const std::size_t stop = find_first_byte<'\n', '\r'>(window, 0);
       const std::size_t taken = stop == std::string_view::npos ? window.size() : stop;
       partial_.append(window.substr(0, taken));
@@ -267,12 +277,13 @@ class StreamConversion {
         if (window[stop] == '\n') partial_ += '\n';
         ++consumed;
       }
-      rest.remove_prefix(consumed);
-      input_.consume(consumed);
-      if (!partial_.empty() && partial_.back() == '\n') break;
+      bytes.remove_prefix(consumed);
+      if (partial_.size() == kMaxPieceLength || (!partial_.empty() && partial_.back() == '\n')) {
+        const ScanStatus scan = convert_partial();
+        if (scan != ScanStatus::kHandled) return scan;
+      }
     }
-    verbatim_begin_ = rest.data();
-    return partial_.size() == kMaxPieceLength || (!partial_.empty() && partial_.back() == '\n');
+    return ScanStatus::kHandled;
   }
 
   ScanStatus convert_partial() {
@@ -304,28 +315,23 @@ class StreamConversion {
   ScanStatus convert_piece(std::string_view body, bool ends_line, FoundWord first_word,
                            bool& changed) {
     changed = false;
-    if (scan_changes_nothing(body, context_, first_word)) {
-      pass_unchanged_piece(ends_line);
-      return ScanStatus::kHandled;
-    }
     ConversionState& flags = context_.run.flags;
     line_.assign(body);
     if (ends_line) line_ += '\n';
     flags.comment_out = false;
     const ScanStatus scan = scan_line_from(line_, context_, first_word);
     if (scan != ScanStatus::kHandled) return scan;
-    if (flags.comment_out) {
-      wrap_in_parentheses(line_);
-      flags.comment_out = false;
-    }
+    in_parentheses_ = flags.comment_out;
+    flags.comment_out = false;
     if (!flags.line_has_angle) flags.angle_pending = false;
-    changed = line_.size() != body.size() + ends_line ||
+    changed = in_parentheses_ || line_.size() != body.size() + ends_line ||
               std::string_view(line_).substr(0, body.size()) != body;
     if (changed) {
       ++context_.stats->lines_changed;
       if (options_.observer) {
         const std::string piece = std::string(body) + (ends_line ? "\n" : "");
-        options_.observer->line_changed(context_.line_number, piece, line_);
+        options_.observer->line_changed(context_.line_number, piece,
+                                        in_parentheses_ ? in_parentheses(line_) : line_);
       }
     }
     context_.line_number += ends_line;
@@ -334,10 +340,12 @@ class StreamConversion {
 
   // Writes a converted piece: line_ when it changed, else the piece itself.
   void emit(std::string_view body, bool ends_line, bool changed) {
-    if (changed)
-      writer_.write(line_);
-    else
+    if (!changed)
       writer_.write_line(body, ends_line);
+    else if (in_parentheses_)
+      writer_.write_in_parentheses(line_);
+    else
+      writer_.write(line_);
   }
 
   // Writes the run of unchanged bytes that ends at `end`.
@@ -371,9 +379,10 @@ class StreamConversion {
   TextWriter writer_;
   const ConversionOptions& options_;
   LineContext context_;
-  const char* verbatim_begin_ = nullptr;  // start of the unchanged run that ends at the input
-  std::string partial_;                   // a piece being gathered across chunks
+  const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
+  std::string partial_;                   // a piece being gathered
   std::string line_;                      // the piece being converted
+  bool in_parentheses_ = false;           // line_ is written in parentheses
 };
 
 }  // namespace

@@ -86,13 +86,75 @@ struct FoundWord {
 // The first word at or after `pos`, or nullopt when there is none.
 std::optional<FoundWord> find_word(std::string_view line, std::size_t pos);
 
-// Bit i is set when byte i of the 64 bytes at `bytes` (all readable) is a letter that
-// begins a word: the candidates that find_word tries.
-std::uint64_t word_letter_mask_64(const char* bytes);
+namespace scanner_detail {
 
-// The first word in `line` among the candidates marked in `letters` (bit i for line[i];
-// a line of at most 64 bytes), or nullopt when none of them begins a word.
-std::optional<FoundWord> first_marked_word(std::string_view line, std::uint64_t letters);
+// Every word is one letter and up to two digits, and it matches only where no further
+// digit follows. So the letter and the whole digit run after it decide the match, at most
+// one entry can match at a position, and the table can be indexed by letter and digits
+// instead of being compared entry by entry at every character.
+inline constexpr std::size_t kDigitSlots = 1 + 10 + 100;  // no digit, one digit, two digits
+inline constexpr std::size_t kNoSlot = kDigitSlots;  // more digits than any word has: no word
+inline constexpr std::uint8_t kNoWordRow = 4;        // the row of every other byte: no word
+
+// The slot of a digit run of `count` digits with the value `value`.
+constexpr std::size_t digit_slot(std::size_t count, std::size_t value) {
+  return count == 0 ? 0 : count == 1 ? 1 + value : 11 + value;
+}
+
+// An entry holds the index of the word's table entry plus one in its low bits and the
+// length of the matched text above them; 0 means no word.
+inline constexpr std::uint8_t kEntryIndexBits = 31;
+inline constexpr int kEntryLengthShift = 5;
+
+// The entries by cell: row * kRowSize + slot.
+inline constexpr std::size_t kRowSize = kDigitSlots + 1;
+
+struct WordIndex {
+  std::array<std::uint8_t, 256> letter_row{};
+  std::array<std::uint8_t, (kNoWordRow + 1) * kRowSize> entries{};
+};
+
+constexpr WordIndex make_word_index() {
+  WordIndex index;
+  index.letter_row.fill(kNoWordRow);
+  std::uint8_t rows = 0;
+  for (std::size_t i = 0; i < kCommandWordTable.size(); ++i) {
+    for (std::string_view word : {kCommandWordTable[i].word, kCommandWordTable[i].alternative}) {
+      if (word.empty()) continue;
+      std::uint8_t& row = index.letter_row[static_cast<unsigned char>(word[0])];
+      if (row == kNoWordRow) row = rows++;
+      std::size_t value = 0;
+      for (char c : word.substr(1)) value = value * 10 + static_cast<std::size_t>(c - '0');
+      std::uint8_t& entry = index.entries[row * kRowSize + digit_slot(word.size() - 1, value)];
+      if (entry == 0)  // the first entry wins
+        entry = static_cast<std::uint8_t>((i + 1) | word.size() << kEntryLengthShift);
+    }
+  }
+  return index;
+}
+
+inline constexpr WordIndex kWordIndex = make_word_index();
+static_assert(kCommandWordTable.size() <= kEntryIndexBits);
+
+}  // namespace scanner_detail
+
+// The cell of scanner_detail::kWordIndex.entries that holds the word beginning at `bytes`.
+// The letter and the digit run after it decide, as in match_word; the three bytes after
+// the letter must be readable, and a byte that is no digit ends the run as the end of a
+// line does. So on a line's body that a carriage return or line feed follows, the cell is
+// match_word's. Takes no branch on the bytes: the chunk index asks at every letter.
+inline std::size_t word_cell_at(const char* bytes) {
+  using namespace scanner_detail;
+  const auto value = [bytes](int i) { return static_cast<unsigned char>(bytes[i]) - 48u; };
+  const unsigned first = value(1), second = value(2), third = value(3);
+  const std::size_t two_digits = third < 10 ? kNoSlot : digit_slot(2, first * 10 + second);
+  const std::size_t one_digit = second < 10 ? two_digits : digit_slot(1, first);
+  const std::size_t slot = first < 10 ? one_digit : digit_slot(0, 0);
+  return kWordIndex.letter_row[static_cast<unsigned char>(bytes[0])] * kRowSize + slot;
+}
+
+// The word that begins at `bytes`, read as word_cell_at reads it.
+std::optional<WordMatch> word_at(const char* bytes);
 
 // The position after the parenthesised comment that starts at `pos` (the line's length
 // when it is not closed), or `pos` itself when no '(' stands there.
@@ -151,11 +213,6 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 
 // scan_line for a line whose first word the caller has already found.
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
-
-// True when scan_line_from would leave `line` as it is and change no state but clear the
-// line's angle: every word's rule finds nothing to do there. The answer may be false for
-// such a line too (the rules that always act are not looked into), never true otherwise.
-bool scan_changes_nothing(std::string_view line, const LineContext& context, FoundWord first);
 
 }  // namespace tx8conv
 

@@ -66,7 +66,7 @@ TEST(MatchWordTest, Table) {
   }
 }
 
-TEST(MatchWordTest, AgreesWithTheTableOnEveryShortWord) {
+TEST(MatchWordTest, BothFormsAgreeWithTheTableOnEveryShortWord) {
   // Every text of up to four characters over the letters and digits that matter.
   const std::string_view alphabet = "AGLMXC0123459 (";
   std::string text;
@@ -74,10 +74,14 @@ TEST(MatchWordTest, AgreesWithTheTableOnEveryShortWord) {
     if (!text.empty()) {
       const auto fast = match_word(text, 0);
       const auto slow = match_word_by_table(text, 0);
-      ASSERT_EQ(fast.has_value(), slow.has_value()) << text;
-      if (fast) {
-        ASSERT_EQ(fast->code, slow->code) << text;
-        ASSERT_EQ(fast->length, slow->length) << text;
+      // word_at reads three bytes past the letter; a line feed ends the text for it.
+      const auto unbounded = word_at((text + "\n\n\n").c_str());
+      for (const auto& other : {fast, unbounded}) {
+        ASSERT_EQ(other.has_value(), slow.has_value()) << text;
+        if (other) {
+          ASSERT_EQ(other->code, slow->code) << text;
+          ASSERT_EQ(other->length, slow->length) << text;
+        }
       }
     }
     if (depth == 4) return;
@@ -124,49 +128,6 @@ TEST(ScanLineTest, WordsInsideCommentsAreRecognised) {
   scan_line(line, context);
   EXPECT_TRUE(run.flags.comment_out);
   EXPECT_EQ(run.parting.material_diameter, kMissing);
-}
-
-TEST(ScanChangesNothingTest, Table) {
-  struct Case {
-    std::string_view line;
-    bool remove_m40_m41;
-    bool changes_nothing;
-  };
-  const Case cases[] = {
-      {"N10 G1 X20 Z-5 F0.1", true, true},
-      {"N10 G01 X20 D5", true, true},
-      {"N10 G1 X20 C5", true, false},
-      {"N10 G1 X20 A30", true, false},
-      {"N10 G1 X20 (NUT)", true, false},  // a comment is looked into by the scan
-      {"A-30", true, true},               // the angle rule looks at what follows the word
-      {"N10 G92 S100", true, true},
-      {"N10 G92 P100", true, false},
-      {"N10 M40 G1 X5", false, true},
-      {"N10 M40 G1 X5", true, false},
-      {"N10 M41 G92 P1", false, false},
-      {"N10 M41 S200", false, true},
-      {"N10 L1/50", true, false},
-      {"N10 G59 Z5", true, false},
-      {"N10 G71 A5", true, false},
-      {"N10 G22 A8300", true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "'" << c.line << "', remove " << c.remove_m40_m41);
-    RunState run;
-    run.flags.angle_pending = true;
-    LineContext context{run, c.remove_m40_m41};
-    const std::optional<FoundWord> first = find_word(c.line, 0);
-    ASSERT_TRUE(first);
-    EXPECT_EQ(scan_changes_nothing(c.line, context, *first), c.changes_nothing);
-    if (!c.changes_nothing) continue;
-    // What it promises: the scan leaves the line and the state as they were.
-    std::string line(c.line);
-    EXPECT_EQ(scan_line_from(line, context, *first), ScanStatus::kHandled);
-    EXPECT_EQ(line, c.line);
-    EXPECT_FALSE(run.flags.line_has_angle);
-    EXPECT_FALSE(run.flags.comment_out);
-    EXPECT_TRUE(run.flags.angle_pending);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The index of one chunk of an NC program's text, made for the whole chunk at once, 64
+// bytes at a time: it marks the lines that the conversion must look into, so that the
+// conversion loop passes every other line on as it stands, without a step of its own.
+//
+// A line of the chunk is left unmarked only when its output is its input byte for byte
+// and converting it would set no flag: it ends in a carriage return and a line feed, holds
+// no other carriage return, is no longer than a piece (so the text stream hands it over
+// whole), and the scan finds nothing to do in it. The last holds when the line has no word
+// whose rule always acts (L1 to L12, G22, G59, G71 to G73, and M40 and M41 when they are
+// removed), no 'C', 'A' or '(' after a G1, G9 or bare A word, and no 'P' or '(' after a
+// G92 word: the rules of these four words take the rest of the line, act only at those
+// characters, and pass over M40 and M41 when they are kept. A marked line may still come
+// out unchanged; the conversion then finds that out the slow way.
+//
+// Words are found by word_cell_at in the chunk's own bytes. For a line that ends inside
+// the chunk these are exactly the words the scanner finds in it, since the byte after a
+// line's body is a carriage return or a line feed, which is no digit. Lines that go on
+// past the chunk are never passed on from this index.
+#ifndef TX8CONV_ENGINE_CHUNK_INDEX_H_
+#define TX8CONV_ENGINE_CHUNK_INDEX_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tx8conv {
+
+// The bytes after a chunk that index_chunk may read (their contents do not matter).
+inline constexpr std::size_t kChunkPadding = 64;
+
+// Bit i of word b of a mask stands for byte 64 * b + i of the chunk.
+struct ChunkIndex {
+  std::size_t size = 0;  // of the chunk
+  std::vector<std::uint64_t> line_feeds;
+  std::vector<std::size_t> line_feeds_before;   // in the words before, one entry more
+  std::vector<std::uint64_t> words;             // where a recognised word begins
+  std::vector<std::uint64_t> lines_to_convert;  // the line feeds of the marked lines...
+  std::vector<std::uint64_t> lines_in_pieces;   // ...and of those among them that the text
+                                                // stream does not hand over whole
+  std::vector<std::array<std::uint64_t, 5>> bytes;  // the byte classes, a scratch space
+};
+
+// How the bytes of a block are compared: the processor's widest way, or byte by byte.
+enum class ByteClassifier { kPortable, kSse2, kAvx2 };
+
+// True when this build and processor can use `classifier`.
+bool can_classify(ByteClassifier classifier);
+
+// The fastest classifier this build and processor can use; all give the same index.
+ByteClassifier best_classifier();
+
+// Indexes `chunk`, after whose end kChunkPadding bytes are readable. `remove_m40_m41` is
+// the run's option; `classifier` must be one that can_classify allows. The line that
+// `chunk` begins with may have begun in the chunk before; it is marked or not as if it
+// began here, so its caller must convert it in any case.
+void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier classifier,
+                 ChunkIndex& index);
+
+// The position after the last line feed before `pos`, or 0 when there is none.
+std::size_t line_start(const ChunkIndex& index, std::size_t pos);
+
+// The position after the first line feed at or after `pos`, or the chunk's size.
+std::size_t next_line_start(const ChunkIndex& index, std::size_t pos);
+
+// The number of line feeds from `begin` up to `end`.
+std::size_t count_line_feeds(const ChunkIndex& index, std::size_t begin, std::size_t end);
+
+// The position of the first word from `begin` up to `end`, or nullopt when there is none.
+std::optional<std::size_t> first_word(const ChunkIndex& index, std::size_t begin,
+                                      std::size_t end);
+
+// A mask of the lowest `count` bits (all of them from 64 on).
+inline std::uint64_t low_bits(std::size_t count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_CHUNK_INDEX_H_

@@ -1,0 +1,189 @@
+#include "engine/chunk_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/convert.h"
+#include "engine/scanner.h"
+
+namespace tx8conv {
+namespace {
+
+// A chunk with its padding, which holds digits: a word test that looked past the chunk
+// would see them.
+struct IndexedChunk {
+  IndexedChunk(std::string text, bool remove_m40_m41,
+               ByteClassifier classifier = best_classifier())
+      : bytes(std::move(text)) {
+    size = bytes.size();
+    bytes.append(kChunkPadding, '7');
+    index_chunk(chunk(), remove_m40_m41, classifier, index);
+  }
+  std::string_view chunk() const { return std::string_view(bytes).substr(0, size); }
+  bool marked(std::size_t line_feed) const;
+  std::string bytes;
+  std::size_t size;
+  ChunkIndex index;
+};
+
+// Random lines of program text: words of every kind with and without what their rules act
+// on, carriage returns in and at the ends of lines, and lines around a piece's length.
+std::string random_text(std::mt19937& random, std::size_t size) {
+  static const std::vector<std::string> tokens = {
+      "N10 ", "G1 ", "G01", "G9", "G0 ", "G92 ", "A", "A30", "A-5", "C2", "P7", "(", ")", "X4",
+      "Z",    "M40", "M41 ", "M3", "L1/5", "L12", "L13", "G59 Z1", "G71 A5", "G22 A8000", " ",
+      "1",    "S100", "\r\n", "\r\n", "\r\n", "\n", "\r", "\xc4", std::string(70, 'Y'),
+      std::string(255, 'W')};
+  std::string text;
+  while (text.size() < size) text += tokens[random() % tokens.size()];
+  text.resize(size);
+  return text;
+}
+
+bool marked(const std::vector<std::uint64_t>& lines, std::size_t line_feed) {
+  return (lines[line_feed / 64] >> (line_feed % 64) & 1) != 0;
+}
+
+TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
+  // A line left unmarked comes out as it is and sets nothing. A marked line that is not
+  // marked to go in pieces is handed over whole by the text stream, and its first word is
+  // the scanner's.
+  std::mt19937 random(3);
+  for (int round = 0; round < 3000; ++round) {
+    const bool remove_m40_m41 = round % 2;
+    const std::string text = random_text(random, round < 200 ? round : random() % 1500);
+    const IndexedChunk indexed(text, remove_m40_m41);
+    const ChunkIndex& index = indexed.index;
+    SCOPED_TRACE(testing::Message() << "round " << round << ", remove " << remove_m40_m41);
+    // The first line may have begun in the chunk before: its caller converts it anyway.
+    std::size_t begin = text.find('\n') + 1;
+    for (std::size_t end = text.find('\n', begin); end != std::string::npos && begin > 0;
+         begin = end + 1, end = text.find('\n', begin)) {
+      const std::string line = text.substr(begin, end + 1 - begin);
+      SCOPED_TRACE(testing::Message() << "line '" << line << "'");
+      const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
+      const std::string body = line.substr(0, line.size() - 1 - crlf);
+      if (marked(index.lines_to_convert, end)) {
+        if (marked(index.lines_in_pieces, end)) continue;
+        ASSERT_LE(line.size(), kMaxPieceLength);
+        ASSERT_EQ(body.find('\r'), std::string::npos);
+        const std::optional<FoundWord> first = find_word(body, 0);
+        const std::optional<std::size_t> word = first_word(index, begin, begin + body.size());
+        ASSERT_EQ(word.has_value(), first.has_value());
+        if (word) {
+          ASSERT_EQ(*word - begin, first->pos);
+        }
+        continue;
+      }
+      ASSERT_FALSE(marked(index.lines_in_pieces, end));
+      ASSERT_LE(line.size(), kMaxPieceLength);
+      ASSERT_TRUE(crlf);
+      ASSERT_EQ(body.find('\r'), std::string::npos);
+      std::string scanned = body + "\n";
+      RunState run;
+      run.flags.angle_pending = true;
+      const RunState before = run;
+      FileStats stats;
+      LineContext context{run, remove_m40_m41, nullptr, nullptr, &stats, 1};
+      ASSERT_EQ(scan_line(scanned, context), ScanStatus::kHandled);
+      ASSERT_EQ(scanned, body + "\n");
+      ASSERT_EQ(run, before);
+      ASSERT_EQ(stats.calls_unmapped + stats.calls_mapped + stats.cycles_built, 0);
+    }
+  }
+}
+
+bool IndexedChunk::marked(std::size_t line_feed) const {
+  return tx8conv::marked(index.lines_to_convert, line_feed);
+}
+
+TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
+  std::mt19937 random(4);
+  for (const ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2}) {
+    if (!can_classify(classifier)) continue;
+    for (int round = 0; round < 500; ++round) {
+      const bool remove_m40_m41 = round % 2;
+      const std::string text = random_text(random, random() % 1500);
+      const IndexedChunk plain(text, remove_m40_m41, ByteClassifier::kPortable);
+      const IndexedChunk fast(text, remove_m40_m41, classifier);
+      SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier)
+                                      << ", round " << round);
+      ASSERT_EQ(fast.index.line_feeds, plain.index.line_feeds);
+      ASSERT_EQ(fast.index.words, plain.index.words);
+      ASSERT_EQ(fast.index.lines_to_convert, plain.index.lines_to_convert);
+      ASSERT_EQ(fast.index.lines_in_pieces, plain.index.lines_in_pieces);
+    }
+  }
+}
+
+TEST(IndexChunkTest, LinesThatTheRulesLeaveAlone) {
+  struct Case {
+    std::string_view line;
+    bool remove_m40_m41;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"N10 X20 Z-5 (G10 M400 A30)", true, false},
+      {"N10 G1 X20 Z-5 F0.1", true, false},
+      {"N10 G01 X20 D5", true, false},
+      {"(C A) G1 X20", true, false},  // the rule looks only at what follows the word
+      {"N10 G1 X20 C5", true, true},
+      {"N10 G1 X20 A30", true, true},
+      {"N10 G1 X20 (NUT)", true, true},  // a comment is looked into by the scan
+      {"A-30", true, false},
+      {"N10 G92 S100", true, false},
+      {"N10 G92 P100", true, true},
+      {"N10 M40 G1 X5", false, false},
+      {"N10 M40 G1 X5", true, true},
+      {"N10 M41 G92 P1", false, true},
+      {"N10 L1/50", true, true},
+      {"N10 G59 Z5", true, true},
+      {"N10 G71 A5", true, true},
+      {"N10 G22 A8300", true, true},
+      {std::string_view("N10 X1\r X2"), true, true},  // the text stream drops the inner one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.line << "', remove " << c.remove_m40_m41);
+    // Behind a first line, on a 64-byte boundary and across one.
+    for (const std::size_t lead : {std::size_t{0}, std::size_t{40}, std::size_t{60}}) {
+      const std::string first(lead, 'X');
+      const IndexedChunk with_crlf(first + "\n" + std::string(c.line) + "\r\n", c.remove_m40_m41);
+      EXPECT_EQ(with_crlf.marked(with_crlf.size - 1), c.marked) << "lead " << lead;
+      // A line feed alone always gets its carriage return from the conversion.
+      const IndexedChunk with_lf(first + "\n" + std::string(c.line) + "\n", c.remove_m40_m41);
+      EXPECT_TRUE(with_lf.marked(with_lf.size - 1)) << "lead " << lead;
+    }
+  }
+}
+
+TEST(IndexChunkTest, LinesLongerThanAPieceAreMarked) {
+  for (const std::size_t length : {kMaxPieceLength - 2, kMaxPieceLength - 1, kMaxPieceLength}) {
+    const IndexedChunk indexed("\n" + std::string(length, 'X') + "\r\n", true);
+    EXPECT_EQ(indexed.marked(indexed.size - 1), length + 2 > kMaxPieceLength) << length;
+  }
+}
+
+TEST(IndexChunkTest, LineFeedPositions) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = random_text(random, random() % 700);
+    const IndexedChunk indexed(text, true);
+    for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", at " << pos);
+      const std::size_t before = pos == 0 ? std::string::npos : text.rfind('\n', pos - 1);
+      ASSERT_EQ(line_start(indexed.index, pos), before == std::string::npos ? 0 : before + 1);
+      const std::size_t after = text.find('\n', pos);
+      ASSERT_EQ(next_line_start(indexed.index, pos),
+                after == std::string::npos ? text.size() : after + 1);
+      const std::size_t end = pos + random() % (text.size() + 1 - pos);
+      ASSERT_EQ(count_line_feeds(indexed.index, pos, end),
+                static_cast<std::size_t>(std::count(text.begin() + pos, text.begin() + end, '\n')));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tx8conv
