@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/run_state.h"
 
@@ -14,44 +16,50 @@ char char_at(std::string_view text, std::size_t pos) {
   return pos < text.size() ? text[pos] : '\0';
 }
 
-// Writes `value` into `text` when it is a decimal of at most six significant digits and
+// Writes `value` into `buffer` when it is a decimal of at most six significant digits and
 // at most six decimals that "%g" writes without an exponent (1e-4 to below 1e6), as the
-// values of programs are. Returns false, leaving `text` alone, for every other value.
+// values of programs are, and returns the length. Returns 0, leaving `buffer` alone, for
+// every other value.
 // This is "%g" exactly: when n / 10^d, divided in double (which rounds correctly), gives
 // the value back, the decimal lies within half a unit in the last place of the value, far
 // closer than half a step of the sixth digit, so rounding the value to six digits gives
 // that decimal.
-bool format_short_decimal(double value, std::string& text) {
+// n is the value scaled by 10^d rounded half away from zero, as std::round would, without
+// its library call: for a scaled value s >= 0, s - trunc(s) is exact (both are multiples
+// of the unit in the last place of s, their difference is below 1), so comparing it with
+// 0.5 decides the rounding exactly. round(s) >= 1e6 exactly when s >= 999999.5.
+std::size_t write_short_decimal(double value, char (&buffer)[kFormatGBufferSize]) {
   constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   constexpr double kSixDigitLimit = 1e6;
+  constexpr double kRoundsToSevenDigits = 999999.5;
   const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-4 && magnitude < kSixDigitLimit)) return false;
+  if (!(magnitude >= 1e-4 && magnitude < kSixDigitLimit)) return 0;
   for (std::size_t decimals = 0; decimals < std::size(kPowersOfTen); ++decimals) {
-    const double scaled = std::round(magnitude * kPowersOfTen[decimals]);
-    if (scaled >= kSixDigitLimit) return false;  // more than six significant digits
+    const double scaled_exactly = magnitude * kPowersOfTen[decimals];
+    if (scaled_exactly >= kRoundsToSevenDigits) return 0;  // more than six significant digits
+    const auto whole = static_cast<std::uint32_t>(scaled_exactly);
+    const std::uint32_t scaled = whole + (scaled_exactly - whole >= 0.5 ? 1 : 0);
     if (scaled / kPowersOfTen[decimals] != magnitude) continue;
-    char digit_buffer[8];
-    const char* end =
-        std::to_chars(digit_buffer, digit_buffer + sizeof digit_buffer, static_cast<long>(scaled))
-            .ptr;
-    const std::string_view digits(digit_buffer, static_cast<std::size_t>(end - digit_buffer));
-    text.clear();
-    if (value < 0) text += '-';
-    if (digits.size() <= decimals) {
-      text += "0.";
-      text.append(decimals - digits.size(), '0');
-      text += digits;
-    } else {
-      const std::size_t whole = digits.size() - decimals;
-      text += digits.substr(0, whole);
-      if (decimals > 0) {
-        text += '.';
-        text += digits.substr(whole);
-      }
+
+    // Written from the right: the decimals (with the zeros that lead them), the point,
+    // the whole part ("0" when it is none) and the sign.
+    char text[kFormatGBufferSize];
+    std::size_t first = sizeof text;
+    std::uint32_t rest = scaled;
+    for (std::size_t i = 0; i < decimals; ++i) {
+      text[--first] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
     }
-    return true;
+    if (decimals > 0) text[--first] = '.';
+    do {
+      text[--first] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    if (value < 0) text[--first] = '-';
+    std::memcpy(buffer, text + first, sizeof text - first);
+    return sizeof text - first;
   }
-  return false;
+  return 0;
 }
 
 }  // namespace
@@ -102,7 +110,9 @@ std::size_t rewrite_number(std::string& line, std::size_t pos, double value) {
   std::size_t end = pos;
   double old_value = 0.0;
   if (!read_number(line, end, old_value)) return line.size();
-  line.replace(pos, end - pos, format_g(value));
+  char text[kFormatGBufferSize];
+  const std::size_t length = write_g(value, text);
+  line.replace(pos, end - pos, text, length);
   return line.size();
 }
 
@@ -117,15 +127,28 @@ std::size_t read_digit_run(std::string_view text, std::size_t start, std::string
   return pos - start;
 }
 
-std::string format_g(double value) {
-  if (value == 0.0) return "0";  // also a negative zero
-  if (std::string text; format_short_decimal(value, text)) return text;
+std::size_t write_g(double value, char (&buffer)[kFormatGBufferSize]) {
+  if (value == 0.0) {  // also a negative zero
+    buffer[0] = '0';
+    return 1;
+  }
+  if (const std::size_t length = write_short_decimal(value, buffer)) return length;
   // std::to_chars with a precision formats as printf does in the C locale, whatever the
   // process locale is.
-  char buffer[64];
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-  return std::string(buffer, result.ptr);
+      std::to_chars(buffer, buffer + kFormatGBufferSize, value, std::chars_format::general, 6);
+  return static_cast<std::size_t>(result.ptr - buffer);
+}
+
+void append_g(std::string& text, double value) {
+  char buffer[kFormatGBufferSize];
+  const std::size_t length = write_g(value, buffer);
+  text.append(buffer, length);
+}
+
+std::string format_g(double value) {
+  char buffer[kFormatGBufferSize];
+  return std::string(buffer, write_g(value, buffer));
 }
 
 }  // namespace tx8conv

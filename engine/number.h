@@ -37,6 +37,16 @@ std::size_t read_digit_run(std::string_view text, std::size_t start, std::string
 // is written "0".
 std::string format_g(double value);
 
+// Room for any text of format_g: the longest is 13 bytes ("-1.23457e+308").
+inline constexpr std::size_t kFormatGBufferSize = 16;
+
+// Writes `value` as format_g does into `buffer` and returns the length. The rules of the
+// changed lines format thousands of values, so this form allocates nothing.
+std::size_t write_g(double value, char (&buffer)[kFormatGBufferSize]);
+
+// Appends `value` as format_g writes it, without a temporary string.
+void append_g(std::string& text, double value);
+
 }  // namespace tx8conv
 
 #endif  // TX8CONV_ENGINE_NUMBER_H_
