@@ -12,6 +12,11 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
+// The longest blocks the cycle rule writes: the fixed text and six (three) values of
+// format_g's longest form, so that building a block grows the line at most once.
+constexpr std::size_t kCutOffBlockCapacity = 16 + 6 * kFormatGBufferSize;
+constexpr std::size_t kPartGeometryBlockCapacity = 12 + 3 * kFormatGBufferSize;
+
 // The field that a parameter word fills, or null for L4, L5, L6 and L12.
 double* parameter_field(CommandCode code, PartingParameters& parting) {
   switch (code) {
@@ -89,15 +94,35 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
       return ScanStatus::kStopped;
     const std::optional<double> speed = cutting_speed(p);
     if (!speed) return ScanStatus::kSpeedOutOfRange;
-    line = "N217G217D" + format_g(p.material_diameter) + "F" + format_g(p.parting_feed) + "T" +
-           format_g(p.part_length) + "V" + format_g(*speed) + "W" + format_g(p.parting_tool_width) +
-           "Z" + format_g(p.zero_point) + "\n";
+    // Appended into the line's own storage: no temporary string per value or per join.
+    line.clear();
+    line.reserve(kCutOffBlockCapacity);
+    line += "N217G217D";
+    append_g(line, p.material_diameter);
+    line += 'F';
+    append_g(line, p.parting_feed);
+    line += 'T';
+    append_g(line, p.part_length);
+    line += 'V';
+    append_g(line, *speed);
+    line += 'W';
+    append_g(line, p.parting_tool_width);
+    line += 'Z';
+    append_g(line, p.zero_point);
+    line += '\n';
   } else if (is_part_geometry_selector(run.cycle_selector)) {
     if (part_geometry_values_missing(p) &&
         !ask_for_missing_values(ParameterSet::kPartGeometry, context))
       return ScanStatus::kStopped;
-    line = "N251G251A" + format_g(p.part_diameter) + "B" + format_g(p.tube_inner_diameter) + "E" +
-           format_g(p.chamfer) + "\n";
+    line.clear();
+    line.reserve(kPartGeometryBlockCapacity);
+    line += "N251G251A";
+    append_g(line, p.part_diameter);
+    line += 'B';
+    append_g(line, p.tube_inner_diameter);
+    line += 'E';
+    append_g(line, p.chamfer);
+    line += '\n';
   } else {
     return ScanStatus::kHandled;
   }
