@@ -116,14 +116,14 @@ std::size_t rewrite_number(std::string& line, std::size_t pos, double value) {
   return line.size();
 }
 
-std::size_t read_digit_run(std::string_view text, std::size_t start, std::string& digits) {
-  digits.clear();
+std::size_t read_digit_run(std::string_view text, std::size_t start, std::string_view& digits) {
+  digits = {};
   std::size_t pos = start;
   while (char_at(text, pos) == ' ') ++pos;
   const std::size_t first_digit = pos;
   while (is_digit(char_at(text, pos))) ++pos;
   if (pos == first_digit) return 0;
-  digits.assign(text.substr(first_digit, pos - first_digit));
+  digits = text.substr(first_digit, pos - first_digit);
   return pos - start;
 }
 

@@ -130,7 +130,7 @@ TEST(ReadDigitRunTest, SkipsBlanksBeforeDigitsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
-    std::string digits = "stale";
+    std::string_view digits = "stale";
     EXPECT_EQ(read_digit_run(c.text, 0, digits), c.consumed);
     EXPECT_EQ(digits, c.digits);
   }
