@@ -1,5 +1,6 @@
 #include "engine/number.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,10 +17,53 @@ char char_at(std::string_view text, std::size_t pos) {
   return pos < text.size() ? text[pos] : '\0';
 }
 
+// "00" to "99": the two characters of each number below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The number of decimal digits of `n` (below 10^6, above 0).
+std::size_t digit_count(std::uint32_t n) {
+  return 1 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000);
+}
+
+// Writes the decimal n / 10^decimals (0 < n < 10^6, decimals <= 6), with a '-' before it
+// when `negative`, and returns the length: the whole part ("0" when there is none), and a
+// point and exactly `decimals` digits when there are any.
+std::size_t write_scaled_decimal(std::uint32_t n, std::size_t decimals, bool negative,
+                                 std::span<char, kFormatGBufferSize> buffer) {
+  // The digits of n as seven, led by zeros, so that a whole part of "0" and the zeros that
+  // lead the decimals are there to copy. Eight bytes move at a time: the array is longer
+  // than the digits, and the copies stay within `buffer` (at most a sign, 7 - decimals
+  // whole digits, the point and 8 bytes: 16).
+  char digits[16] = {'0'};
+  std::memcpy(digits + 1, &kDigitPairs[2 * (n / 10000)], 2);
+  std::memcpy(digits + 3, &kDigitPairs[2 * (n / 100 % 100)], 2);
+  std::memcpy(digits + 5, &kDigitPairs[2 * (n % 100)], 2);
+  const std::size_t all_digits = digit_count(n);
+  const std::size_t whole_digits = all_digits > decimals ? all_digits - decimals : 1;
+
+  char* const out = buffer.data();
+  out[0] = '-';
+  std::size_t length = negative ? 1 : 0;
+  std::memcpy(out + length, digits + 7 - decimals - whole_digits, 8);
+  length += whole_digits;
+  if (decimals > 0) {
+    out[length] = '.';
+    std::memcpy(out + length + 1, digits + 7 - decimals, 8);
+    length += 1 + decimals;
+  }
+  return length;
+}
+
 // Writes `value` into `buffer` when it is a decimal of at most six significant digits and
 // at most six decimals that "%g" writes without an exponent (1e-4 to below 1e6), as the
-// values of programs are, and returns the length. Returns 0, leaving `buffer` alone, for
-// every other value.
+// values of programs are, and returns the length. Returns 0 for every other value.
 // This is "%g" exactly: when n / 10^d, divided in double (which rounds correctly), gives
 // the value back, the decimal lies within half a unit in the last place of the value, far
 // closer than half a step of the sixth digit, so rounding the value to six digits gives
@@ -28,7 +72,7 @@ char char_at(std::string_view text, std::size_t pos) {
 // its library call: for a scaled value s >= 0, s - trunc(s) is exact (both are multiples
 // of the unit in the last place of s, their difference is below 1), so comparing it with
 // 0.5 decides the rounding exactly. round(s) >= 1e6 exactly when s >= 999999.5.
-std::size_t write_short_decimal(double value, char (&buffer)[kFormatGBufferSize]) {
+std::size_t write_short_decimal(double value, std::span<char, kFormatGBufferSize> buffer) {
   constexpr double kPowersOfTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   constexpr double kSixDigitLimit = 1e6;
   constexpr double kRoundsToSevenDigits = 999999.5;
@@ -40,24 +84,7 @@ std::size_t write_short_decimal(double value, char (&buffer)[kFormatGBufferSize]
     const auto whole = static_cast<std::uint32_t>(scaled_exactly);
     const std::uint32_t scaled = whole + (scaled_exactly - whole >= 0.5 ? 1 : 0);
     if (scaled / kPowersOfTen[decimals] != magnitude) continue;
-
-    // Written from the right: the decimals (with the zeros that lead them), the point,
-    // the whole part ("0" when it is none) and the sign.
-    char text[kFormatGBufferSize];
-    std::size_t first = sizeof text;
-    std::uint32_t rest = scaled;
-    for (std::size_t i = 0; i < decimals; ++i) {
-      text[--first] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    }
-    if (decimals > 0) text[--first] = '.';
-    do {
-      text[--first] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest != 0);
-    if (value < 0) text[--first] = '-';
-    std::memcpy(buffer, text + first, sizeof text - first);
-    return sizeof text - first;
+    return write_scaled_decimal(scaled, decimals, value < 0, buffer);
   }
   return 0;
 }
@@ -127,7 +154,7 @@ std::size_t read_digit_run(std::string_view text, std::size_t start, std::string
   return pos - start;
 }
 
-std::size_t write_g(double value, char (&buffer)[kFormatGBufferSize]) {
+std::size_t write_g(double value, std::span<char, kFormatGBufferSize> buffer) {
   if (value == 0.0) {  // also a negative zero
     buffer[0] = '0';
     return 1;
@@ -135,15 +162,9 @@ std::size_t write_g(double value, char (&buffer)[kFormatGBufferSize]) {
   if (const std::size_t length = write_short_decimal(value, buffer)) return length;
   // std::to_chars with a precision formats as printf does in the C locale, whatever the
   // process locale is.
-  const auto result =
-      std::to_chars(buffer, buffer + kFormatGBufferSize, value, std::chars_format::general, 6);
-  return static_cast<std::size_t>(result.ptr - buffer);
-}
-
-void append_g(std::string& text, double value) {
-  char buffer[kFormatGBufferSize];
-  const std::size_t length = write_g(value, buffer);
-  text.append(buffer, length);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                    std::chars_format::general, 6);
+  return static_cast<std::size_t>(result.ptr - buffer.data());
 }
 
 std::string format_g(double value) {

@@ -7,6 +7,7 @@
 #define TX8CONV_ENGINE_NUMBER_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,12 +42,10 @@ std::string format_g(double value);
 // Room for any text of format_g: the longest is 13 bytes ("-1.23457e+308").
 inline constexpr std::size_t kFormatGBufferSize = 16;
 
-// Writes `value` as format_g does into `buffer` and returns the length. The rules of the
-// changed lines format thousands of values, so this form allocates nothing.
-std::size_t write_g(double value, char (&buffer)[kFormatGBufferSize]);
-
-// Appends `value` as format_g writes it, without a temporary string.
-void append_g(std::string& text, double value);
+// Writes `value` as format_g does into `buffer` and returns the length; the bytes after the
+// text may be overwritten too. The rules of the changed lines format thousands of values,
+// so this form allocates nothing.
+std::size_t write_g(double value, std::span<char, kFormatGBufferSize> buffer);
 
 }  // namespace tx8conv
 

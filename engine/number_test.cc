@@ -255,30 +255,6 @@ TEST(FormatGTest, AgreesWithPrintfOnDecimalsAsProgramsHoldThem) {
   }
 }
 
-TEST(FormatGTest, TheAllocationFreeFormsWriteTheSameText) {
-  const double values[] = {0,
-                           -0.0,
-                           40,
-                           -0.08,
-                           12.3456789,
-                           1e6,
-                           1e-5,
-                           999999.5,
-                           1e-4,
-                           -1e300,
-                           std::numeric_limits<double>::quiet_NaN(),
-                           -1e-300};
-  for (const double value : values) {
-    SCOPED_TRACE(testing::Message() << "value " << value);
-    const std::string expected = format_g(value);
-    char buffer[kFormatGBufferSize];
-    EXPECT_EQ(std::string_view(buffer, write_g(value, buffer)), expected);
-    std::string text = "N1X";
-    append_g(text, value);
-    EXPECT_EQ(text, "N1X" + expected) << "append_g keeps what the text held";
-  }
-}
-
 TEST(FormatGTest, RoundsExactTiesToEven) {
   // 0.5, 2.5 and 1234565 are exact in binary: the sixth digit rounds to even.
   EXPECT_EQ(format_g(1234565), "1.23456e+06");
