@@ -1,6 +1,8 @@
 #include "engine/number.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -27,11 +29,6 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// The number of decimal digits of `n` (below 10^6, above 0).
-std::size_t digit_count(std::uint32_t n) {
-  return 1 + (n >= 10) + (n >= 100) + (n >= 1000) + (n >= 10000) + (n >= 100000);
-}
-
 // Writes the decimal n / 10^decimals (0 < n < 10^6, decimals <= 6), with a '-' before it
 // when `negative`, and returns the length: the whole part ("0" when there is none), and a
 // point and exactly `decimals` digits when there are any.
@@ -45,13 +42,21 @@ std::size_t write_scaled_decimal(std::uint32_t n, std::size_t decimals, bool neg
   std::memcpy(digits + 1, &kDigitPairs[2 * (n / 10000)], 2);
   std::memcpy(digits + 3, &kDigitPairs[2 * (n / 100 % 100)], 2);
   std::memcpy(digits + 5, &kDigitPairs[2 * (n % 100)], 2);
-  const std::size_t all_digits = digit_count(n);
-  const std::size_t whole_digits = all_digits > decimals ? all_digits - decimals : 1;
+  // The leading '0' characters, counted at once in the first eight bytes (the eighth is
+  // no '0'); the whole part keeps its last digit.
+  std::uint64_t first_eight;
+  std::memcpy(&first_eight, digits, 8);
+  const std::uint64_t differing = first_eight ^ 0x3030303030303030u;
+  const int zero_bits = std::endian::native == std::endian::little ? std::countr_zero(differing)
+                                                                   : std::countl_zero(differing);
+  const auto leading_zeros = static_cast<std::size_t>(zero_bits / 8);
+  const std::size_t first_whole = std::min(leading_zeros, 6 - decimals);
+  const std::size_t whole_digits = 7 - decimals - first_whole;
 
   char* const out = buffer.data();
   out[0] = '-';
   std::size_t length = negative ? 1 : 0;
-  std::memcpy(out + length, digits + 7 - decimals - whole_digits, 8);
+  std::memcpy(out + length, digits + first_whole, 8);
   length += whole_digits;
   if (decimals > 0) {
     out[length] = '.';
