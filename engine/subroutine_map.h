@@ -98,10 +98,14 @@ class SubroutineTable {
   const std::string& bytes() const { return bytes_; }
 
   // Hashes a string and a string_view alike, so that a lookup needs no string of its key.
+  // The keys are texts of at most 9 bytes, mostly digits: FNV-1a, inline, spreads them well
+  // and costs less than the library's hash, which is made for long texts.
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
+      std::uint64_t hash = 14695981039346656037u;
+      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+      return static_cast<std::size_t>(hash);
     }
   };
   // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
