@@ -26,7 +26,7 @@ class AnswerOnes : public MissingParameterRequest {
 
 class TwoEntryMap : public SubroutineLookup {
  public:
-  std::optional<std::string> find_replacement(std::string_view digits) override {
+  std::optional<std::string_view> find_replacement(std::string_view digits) override {
     if (digits == "12") return "912";
     return std::nullopt;
   }

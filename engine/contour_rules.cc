@@ -14,8 +14,9 @@ char char_at(const std::string& line, std::size_t pos) {
 }
 
 // A block that names a coordinate moves along it; only an angle-only block arms the turn.
+// Searched many bytes at a time: find_first_of with a set calls memchr per character.
 bool has_coordinate(const std::string& line) {
-  return line.find_first_of("XxZzUuWw") != std::string::npos;
+  return find_first_byte<'X', 'x', 'Z', 'z', 'U', 'u', 'W', 'w'>(line, 0) != std::string::npos;
 }
 
 }  // namespace
@@ -30,7 +31,10 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
         std::size_t number_end = pos + 1;
         double angle = 0.0;
         if (read_number(line, number_end, angle)) {
-          rewrite_number(line, pos + 1, angle - 180.0);
+          // The number's end is known: replaced at once, not read again by rewrite_number.
+          char turned[kFormatGBufferSize];
+          const std::size_t length = write_g(angle - 180.0, turned);
+          line.replace(pos + 1, number_end - (pos + 1), turned, length);
           flags.angle_pending = false;
         }
         ++pos;

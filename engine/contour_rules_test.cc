@@ -63,6 +63,21 @@ TEST(ContourRulesTest, Table) {
   }
 }
 
+TEST(ContourRulesTest, OnlyTheCoordinateLettersKeepTheTurnUnarmed) {
+  // Each letter stands in a comment of a short block and at the end of a long one, where
+  // the search looks at it many bytes at a time.
+  const std::string coordinates = "XxZzUuWw";
+  for (const char letter : std::string("XxZzUuWwYyVvSsBbEe@[`{")) {
+    const bool coordinate = coordinates.find(letter) != std::string::npos;
+    for (const std::string& block : {std::string("G1 A30 (") + letter + ")",
+                                     std::string("N20 G1 A30 (ANGLE ONLY BLOCK)") + letter}) {
+      SCOPED_TRACE(block);
+      const std::vector<std::string> lines = scan_lines({block, "N30 G1 A30"});
+      EXPECT_EQ(lines[1], coordinate ? "N30 G1 A30" : "N30 G1 A-150");
+    }
+  }
+}
+
 TEST(ContourRulesTest, WordsAfterALinearMoveCaptureNothing) {
   RunState run;
   LineContext context{run};

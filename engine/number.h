@@ -7,6 +7,7 @@
 #define TX8CONV_ENGINE_NUMBER_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,14 +29,23 @@ double read_value_after_letter(std::string_view text, std::size_t& pos, char let
 // the line is unchanged when no number stands at `pos`.
 std::size_t rewrite_number(std::string& line, std::size_t pos, double value);
 
-// From `start`, skips blanks and collects the digits that follow into `digits`. Returns
-// the number of characters taken (blanks and digits), or 0 with `digits` empty.
-std::size_t read_digit_run(std::string_view text, std::size_t start, std::string& digits);
+// From `start`, skips blanks and points `digits` at the digits that follow (a view into
+// `text`). Returns the number of characters taken (blanks and digits), or 0 with `digits`
+// empty.
+std::size_t read_digit_run(std::string_view text, std::size_t start, std::string_view& digits);
 
 // Formats a value as printf's "%g" does in the C locale (six significant digits, trailing
 // zeros dropped, exponent form below 1e-4 and from 1e6 on), except that a negative zero
 // is written "0".
 std::string format_g(double value);
+
+// Room for any text of format_g: the longest is 13 bytes ("-1.23457e+308").
+inline constexpr std::size_t kFormatGBufferSize = 16;
+
+// Writes `value` as format_g does into `buffer` and returns the length; the bytes after the
+// text may be overwritten too. The rules of the changed lines format thousands of values,
+// so this form allocates nothing.
+std::size_t write_g(double value, std::span<char, kFormatGBufferSize> buffer);
 
 }  // namespace tx8conv
 

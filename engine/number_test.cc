@@ -130,7 +130,7 @@ TEST(ReadDigitRunTest, SkipsBlanksBeforeDigitsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
-    std::string digits = "stale";
+    std::string_view digits = "stale";
     EXPECT_EQ(read_digit_run(c.text, 0, digits), c.consumed);
     EXPECT_EQ(digits, c.digits);
   }
@@ -159,11 +159,30 @@ TEST(FormatGTest, FollowsPrintfG) {
       {0.5, "0.5"},
       {1e100, "1e+100"},
       {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+      {0.0000995, "9.95e-05"},
+      {0.00009999995, "0.0001"},
+      {-0.0001, "-0.0001"},
+      {0.000123456, "0.000123456"},
+      {0.0001234565, "0.000123457"},
+      {999999.5, "1e+06"},
+      {999999.49, "999999"},
+      {-999999.5, "-1e+06"},
+      {0.5e-5, "5e-06"},
+      {1e-5, "1e-05"},
+      {99999.95, "99999.9"},  // held just below the half
+      {9.999995, "10"},
+      {0.1 + 0.2, "0.3"},
+      {-179.5, "-179.5"},
+      {std::nextafter(0.5, 0.0), "0.5"},
+      {std::nextafter(2.5, 0.0), "2.5"},
+      {-std::numeric_limits<double>::max(), "-1.79769e+308"},
+      {-std::numeric_limits<double>::denorm_min(), "-4.94066e-324"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "value " << c.value);
     EXPECT_EQ(format_g(c.value), c.text);
-    if (c.value != 0 && c.value < 1e300) {
+    if (c.value != 0 && std::isfinite(c.value)) {
       char buffer[64];
       std::snprintf(buffer, sizeof buffer, "%g", c.value);
       EXPECT_EQ(format_g(c.value), buffer) << "differs from the C library's %g";
@@ -189,6 +208,48 @@ TEST(FormatGTest, AgreesWithPrintfOnManyValues) {
   for (const double value : values) {
     if (value == 0) continue;
     char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    ASSERT_EQ(format_g(value), buffer) << "value " << std::hexfloat << value;
+  }
+}
+
+TEST(FormatGTest, AgreesWithPrintfOnDecimalsAsProgramsHoldThem) {
+  // Decimals of 1 to 7 significant digits at every scale from 1e-9 to 1e9, of either sign,
+  // as the division gives them and as read_number gives them (which can differ in the last
+  // bit), 180 less (the angle turn), and their neighbours one bit up and down: the values
+  // the short decimal form must either write exactly or leave to the general one.
+  std::mt19937_64 random(11);
+  std::vector<double> values;
+  for (int i = 0; i < 40000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 7);
+    const int exponent = static_cast<int>(random() % 19) - 9;
+    long mantissa = static_cast<long>(random() % static_cast<std::uint64_t>(std::pow(10, digits)));
+    if (random() % 2) mantissa = -mantissa;
+    const double divided =
+        exponent < 0 ? mantissa / std::pow(10.0, -exponent) : mantissa * std::pow(10.0, exponent);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", exponent < 0 ? -exponent : 0, divided);
+    std::size_t pos = 0;
+    double read = 0;
+    ASSERT_TRUE(read_number(text, pos, read)) << text;
+    for (const double value : {divided, read, read - 180.0}) {
+      values.push_back(value);
+      values.push_back(std::nextafter(value, 1e300));
+      values.push_back(std::nextafter(value, -1e300));
+    }
+  }
+  // The roundings at each scale: just below, at and above a half and the six-digit border.
+  for (const double scale : {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6}) {
+    for (const double scaled : {0.5, 1.5, 2.5, 999999.5, 999998.5, 123456.5, 99999.95}) {
+      const double value = scaled / scale;
+      values.push_back(value);
+      values.push_back(std::nextafter(value, 0.0));
+      values.push_back(std::nextafter(value, 1e300));
+    }
+  }
+  for (const double value : values) {
+    if (value == 0) continue;
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%g", value);
     ASSERT_EQ(format_g(value), buffer) << "value " << std::hexfloat << value;
   }

@@ -1,8 +1,11 @@
 // The parting-off cycle: parameter words and the zero point are captured while a file is
 // converted, and each G22 cycle call becomes one complete G217 or G251 block.
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/number.h"
 #include "engine/rules.h"
@@ -11,6 +14,27 @@ namespace tx8conv {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+// A cycle block assembled on the stack and copied into the line once: each value is
+// written in place, with no string per value or per join.
+class BlockText {
+ public:
+  void add(std::string_view text) {
+    std::memcpy(bytes_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void add_value(double value) {
+    size_ +=
+        write_g(value, std::span<char, kFormatGBufferSize>(bytes_ + size_, kFormatGBufferSize));
+  }
+  std::string_view text() const { return {bytes_, size_}; }
+
+ private:
+  // The longest block: the G217 head, six values with their room to write in, five
+  // letters and the line end.
+  char bytes_[9 + 6 * kFormatGBufferSize + 6];
+  std::size_t size_ = 0;
+};
 
 // The field that a parameter word fills, or null for L4, L5, L6 and L12.
 double* parameter_field(CommandCode code, PartingParameters& parting) {
@@ -89,15 +113,34 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
       return ScanStatus::kStopped;
     const std::optional<double> speed = cutting_speed(p);
     if (!speed) return ScanStatus::kSpeedOutOfRange;
-    line = "N217G217D" + format_g(p.material_diameter) + "F" + format_g(p.parting_feed) + "T" +
-           format_g(p.part_length) + "V" + format_g(*speed) + "W" + format_g(p.parting_tool_width) +
-           "Z" + format_g(p.zero_point) + "\n";
+    BlockText block;
+    block.add("N217G217D");
+    block.add_value(p.material_diameter);
+    block.add("F");
+    block.add_value(p.parting_feed);
+    block.add("T");
+    block.add_value(p.part_length);
+    block.add("V");
+    block.add_value(*speed);
+    block.add("W");
+    block.add_value(p.parting_tool_width);
+    block.add("Z");
+    block.add_value(p.zero_point);
+    block.add("\n");
+    line.assign(block.text());
   } else if (is_part_geometry_selector(run.cycle_selector)) {
     if (part_geometry_values_missing(p) &&
         !ask_for_missing_values(ParameterSet::kPartGeometry, context))
       return ScanStatus::kStopped;
-    line = "N251G251A" + format_g(p.part_diameter) + "B" + format_g(p.tube_inner_diameter) + "E" +
-           format_g(p.chamfer) + "\n";
+    BlockText block;
+    block.add("N251G251A");
+    block.add_value(p.part_diameter);
+    block.add("B");
+    block.add_value(p.tube_inner_diameter);
+    block.add("E");
+    block.add_value(p.chamfer);
+    block.add("\n");
+    line.assign(block.text());
   } else {
     return ScanStatus::kHandled;
   }

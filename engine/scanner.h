@@ -168,8 +168,10 @@ inline std::size_t skip_comment(std::string_view line, std::size_t pos) {
 class SubroutineLookup {
  public:
   virtual ~SubroutineLookup() = default;
-  // The replacement text for `digits` (possibly empty digits), or nullopt for none.
-  virtual std::optional<std::string> find_replacement(std::string_view digits) = 0;
+  // The replacement text for `digits` (possibly empty digits), or nullopt for none. The text
+  // is the lookup's own, not a copy: it stays valid until the lookup is next used or moved
+  // on to another state of the map, so the caller uses it at once.
+  virtual std::optional<std::string_view> find_replacement(std::string_view digits) = 0;
 };
 
 // A subroutine call that the map could not translate.

@@ -19,13 +19,13 @@ void record_unmapped_call(std::string_view digits, LineContext& context) {
 }  // namespace
 
 ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineContext& context) {
-  std::string digits;
+  std::string_view digits;  // a view into the line, used before the line changes
   while (advance_to_any_of<'(', 'A'>(line, pos)) {
     pos = skip_comment(line, pos);
     if (pos < line.size() && line[pos] == 'A') {
       ++pos;
       const std::size_t consumed = read_digit_run(line, pos, digits);
-      std::optional<std::string> replacement;
+      std::optional<std::string_view> replacement;
       if (context.subroutines) replacement = context.subroutines->find_replacement(digits);
       if (replacement) {
         line.replace(pos, consumed, *replacement);

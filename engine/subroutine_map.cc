@@ -45,8 +45,8 @@ std::optional<int> entry_index(std::string_view name, int count) {
 // The answers of the map in `text` for every digit text that has one. Only the entries
 // with a "TX8" key are visited: all others read as empty, so of them only the first can
 // ever match (the empty digit text), which keeps a huge "anz" cheap.
-std::unordered_map<std::string, std::string> parse_replacements(const ProfileText& text) {
-  std::unordered_map<std::string, std::string> replacements;
+SubroutineTable::Replacements parse_replacements(const ProfileText& text) {
+  SubroutineTable::Replacements replacements;
   const int count = profile_int(text, kCountSection, kCountKey, 0);
   if (count <= 0) return replacements;
 
@@ -105,8 +105,8 @@ SubroutineTable::SubroutineTable(std::string bytes) {
   bytes_ = std::move(text.bytes);
 }
 
-std::optional<std::string> SubroutineTable::find(std::string_view digits) const {
-  const auto found = replacements_.find(std::string(digits));
+std::optional<std::string_view> SubroutineTable::find(std::string_view digits) const {
+  const auto found = replacements_.find(digits);
   if (found == replacements_.end() || found->second.empty()) return std::nullopt;
   return found->second;
 }

@@ -43,6 +43,7 @@
 #define TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,22 +91,37 @@ class SubroutineTable {
   // The table of the map file whose bytes are `bytes` ("" for a missing file).
   explicit SubroutineTable(std::string bytes);
 
-  // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt.
-  std::optional<std::string> find(std::string_view digits) const;
+  // The "TX8D" value of the first entry whose "TX8" value equals `digits`, or nullopt. The
+  // text lives in the table (which never changes) for as long as the table does.
+  std::optional<std::string_view> find(std::string_view digits) const;
   // The bytes the table was parsed from.
   const std::string& bytes() const { return bytes_; }
 
+  // Hashes a string and a string_view alike, so that a lookup needs no string of its key.
+  // The keys are texts of at most 9 bytes, mostly digits: FNV-1a, inline, spreads them well
+  // and costs less than the library's hash, which is made for long texts.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      std::uint64_t hash = 14695981039346656037u;
+      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+      return static_cast<std::size_t>(hash);
+    }
+  };
+  // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
+  using Replacements = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+
  private:
   std::string bytes_;
-  // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
-  std::unordered_map<std::string, std::string> replacements_;
+  Replacements replacements_;
 };
 
 // Looks subroutine numbers up in one fixed table, without looking at any file.
 class TableLookup final : public SubroutineLookup {
  public:
   explicit TableLookup(std::shared_ptr<const SubroutineTable> table) : table_(std::move(table)) {}
-  std::optional<std::string> find_replacement(std::string_view digits) override {
+  // The text lives in the table, which this lookup keeps alive.
+  std::optional<std::string_view> find_replacement(std::string_view digits) override {
     return table_->find(digits);
   }
 
@@ -153,7 +169,9 @@ class RunMapLookup final : public SubroutineLookup, public MissingParameterReque
   void start_file() { table_ = map_.current(); }
   // The table the lookups answer from.
   const std::shared_ptr<const SubroutineTable>& table() const { return table_; }
-  std::optional<std::string> find_replacement(std::string_view digits) override {
+  // The text lives in the table taken last, which start_file and an answer replace (and
+  // may free): the caller uses it before either can happen.
+  std::optional<std::string_view> find_replacement(std::string_view digits) override {
     return table_->find(digits);
   }
   // Asks the user, then takes the map as it is after the answer.

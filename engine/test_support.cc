@@ -25,8 +25,8 @@ ScriptedResponder::Answer abandon_run() {
   return [](PartingParameters& p) { p.abort_all = true; };
 }
 
-std::optional<std::string> FixedSubroutines::find_replacement(std::string_view digits) {
-  const auto it = map_.find(std::string(digits));
+std::optional<std::string_view> FixedSubroutines::find_replacement(std::string_view digits) {
+  const auto it = map_.find(digits);
   if (it == map_.end()) return std::nullopt;
   return it->second;
 }

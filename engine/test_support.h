@@ -38,13 +38,13 @@ ScriptedResponder::Answer abandon_run();
 // A subroutine map held in memory.
 class FixedSubroutines : public SubroutineLookup {
  public:
-  using Entries = std::map<std::string, std::string>;
+  using Entries = std::map<std::string, std::string, std::less<>>;
   explicit FixedSubroutines(Entries map) : map_(std::move(map)) {}
   FixedSubroutines(std::initializer_list<Entries::value_type> entries) : map_(entries) {}
-  std::optional<std::string> find_replacement(std::string_view digits) override;
+  std::optional<std::string_view> find_replacement(std::string_view digits) override;
 
  private:
-  std::map<std::string, std::string> map_;
+  std::map<std::string, std::string, std::less<>> map_;
 };
 
 }  // namespace tx8conv

@@ -38,7 +38,7 @@ class InputDrivenAnswers : public MissingParameterRequest {
 // A small map, one of whose entries inserts a further call.
 class SmallMap : public SubroutineLookup {
  public:
-  std::optional<std::string> find_replacement(std::string_view digits) override {
+  std::optional<std::string_view> find_replacement(std::string_view digits) override {
     if (digits == "12") return "912";
     if (digits == "7") return "1A";
     if (digits == "99") return "A99";  // feeds itself: the line must be stopped
