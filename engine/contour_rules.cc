@@ -48,20 +48,12 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
   }
 }
 
-bool linear_move_rule_is_idle(std::string_view line, std::size_t pos) {
-  return find_first_byte<'(', 'C', 'A'>(line, pos) == std::string_view::npos;  // the rule's stops
-}
-
 void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
   while (advance_to_any_of<'(', 'P'>(line, pos)) {
     pos = skip_comment(line, pos);
     if (char_at(line, pos) == 'P') line[pos] = 'S';
     ++pos;
   }
-}
-
-bool p_to_s_rule_is_idle(std::string_view line, std::size_t pos) {
-  return find_first_byte<'(', 'P'>(line, pos) == std::string_view::npos;  // the rule's stops
 }
 
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove) {

@@ -28,15 +28,8 @@ bool advance_to_any_of(const std::string& line, std::size_t& pos) {
 // 180 degrees. Walks to the end of the line.
 void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags);
 
-// True when apply_linear_move_rule from `pos` would find nothing to act on, and so would
-// change neither the line nor the state.
-bool linear_move_rule_is_idle(std::string_view line, std::size_t pos);
-
 // G92: P becomes S up to the end of the line.
 void apply_p_to_s_rule(std::string& line, std::size_t& pos);
-
-// True when apply_p_to_s_rule from `pos` would find nothing to change.
-bool p_to_s_rule_is_idle(std::string_view line, std::size_t pos);
 
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove);
