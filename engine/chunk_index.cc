@@ -9,89 +9,129 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// AVX2 where the processor has it, chosen when the program runs. Not on Windows, where
-// the compiler cannot align the stack for its registers.
+// AVX2 and AVX-512 where the processor has them, chosen when the program runs. Not on
+// Windows, where the compiler cannot align the stack for their registers.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
-#define TX8CONV_HAVE_AVX2 1
+#define TX8CONV_HAVE_AVX 1
 #include <immintrin.h>
 #endif
 
 namespace tx8conv {
 namespace {
 
-// The masks of one 64-byte block that come straight from its bytes, in the first pass
-// over a chunk. The second pass does the rest, the same on every processor.
-struct BlockMasks {
-  std::uint64_t line_feeds = 0;
-  std::uint64_t carriage_returns = 0;
-  std::uint64_t letters = 0;  // 'A', 'G', 'L' and 'M', where words may begin
-  std::uint64_t linear_move_stops = 0;
-  std::uint64_t p_to_s_stops = 0;
-};
-using StoredMasks = std::array<std::uint64_t, 5>;
-
-[[gnu::always_inline]] inline BlockMasks classify_portably(const char* bytes) {
-  BlockMasks m;
-  for (int i = 0; i < 64; ++i) {
-    const char c = bytes[i];
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (c == '\n') m.line_feeds |= bit;
-    if (c == '\r') m.carriage_returns |= bit;
-    if (c == 'A' || c == 'G' || c == 'L' || c == 'M') m.letters |= bit;
-    if (c == '(' || c == 'C' || c == 'A') m.linear_move_stops |= bit;
-    if (c == '(' || c == 'P') m.p_to_s_stops |= bit;
+// Where a word's bit goes in the masks of a block.
+constexpr std::uint64_t BlockClasses::*word_mask(CommandCode code) {
+  switch (code) {
+    case CommandCode::kG1:
+    case CommandCode::kG9:
+    case CommandCode::kA:
+      return &BlockClasses::linear_move;
+    case CommandCode::kG92:
+      return &BlockClasses::p_to_s;
+    case CommandCode::kM40:
+    case CommandCode::kM41:
+      return &BlockClasses::spindle_range;
+    default:
+      return &BlockClasses::always_acts;
   }
-  return m;
 }
+
+namespace portable {
+
+// Byte by byte, with the words read from the scanner's table.
+void classify_blocks(std::string_view chunk, std::vector<BlockClasses>& classes) {
+  for (std::size_t block = 0; block < classes.size(); ++block) {
+    BlockClasses& m = classes[block];
+    m = {};
+    const char* bytes = chunk.data() + 64 * block;
+    for (int i = 0; i < 64; ++i) {
+      const char c = bytes[i];
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      if (c == '\n') m.line_feeds |= bit;
+      if (c == '\r') m.carriage_returns |= bit;
+      if (c == '(' || c == 'C' || c == 'A') m.linear_move_stops |= bit;
+      if (c == '(' || c == 'P') m.p_to_s_stops |= bit;
+      if (const std::optional<WordMatch> word = word_at(bytes + i)) m.*word_mask(word->code) |= bit;
+    }
+  }
+}
+
+}  // namespace portable
 
 #if defined(__SSE2__)
-[[gnu::always_inline]] inline BlockMasks classify_with_sse2(const char* bytes) {
-  BlockMasks m;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const auto equal = [text](char c) { return _mm_cmpeq_epi8(text, _mm_set1_epi8(c)); };
-    const auto bits = [part](__m128i hits) {
-      const auto mask = static_cast<std::uint16_t>(_mm_movemask_epi8(hits));
-      return static_cast<std::uint64_t>(mask) << (16 * part);
-    };
-    const __m128i a = equal('A');
-    const __m128i paren = equal('(');
-    m.line_feeds |= bits(equal('\n'));
-    m.carriage_returns |= bits(equal('\r'));
-    m.letters |= bits(a | equal('G') | equal('L') | equal('M'));
-    m.linear_move_stops |= bits(paren | equal('C') | a);
-    m.p_to_s_stops |= bits(paren | equal('P'));
-  }
-  return m;
+namespace sse2 {
+
+constexpr int kLanes = 16;
+using Bytes = __m128i;
+using Lanes = __m128i;
+inline Bytes load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+inline Lanes equal(Bytes text, char c) { return _mm_cmpeq_epi8(text, _mm_set1_epi8(c)); }
+inline Lanes is_digit(Bytes text) {
+  const __m128i above_zero = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+  return _mm_cmpeq_epi8(_mm_min_epu8(above_zero, _mm_set1_epi8(9)), above_zero);
 }
+inline std::uint64_t lane_bits(Lanes lanes) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(lanes));
+}
+#include "engine/block_classes.inc"
+
+}  // namespace sse2
 #endif
 
-#if defined(TX8CONV_HAVE_AVX2)
-#define TX8CONV_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+#if defined(TX8CONV_HAVE_AVX)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2")
+#endif
+namespace avx2 {
 
-[[gnu::always_inline]] inline TX8CONV_AVX2 __m256i equal(__m256i text, char c) {
-  return _mm256_cmpeq_epi8(text, _mm256_set1_epi8(c));
+constexpr int kLanes = 32;
+using Bytes = __m256i;
+using Lanes = __m256i;
+inline Bytes load(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
+inline Lanes equal(Bytes text, char c) { return _mm256_cmpeq_epi8(text, _mm256_set1_epi8(c)); }
+inline Lanes is_digit(Bytes text) {
+  const __m256i above_zero = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(above_zero, _mm256_set1_epi8(9)), above_zero);
+}
+inline std::uint64_t lane_bits(Lanes lanes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+}
+#include "engine/block_classes.inc"
 
-[[gnu::always_inline]] inline TX8CONV_AVX2 std::uint64_t bits(__m256i hits, int half) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hits)))
-         << (32 * half);
-}
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,bmi,bmi2"))), \
+                             apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,bmi,bmi2")
+#endif
+namespace avx512 {
 
-[[gnu::always_inline]] inline TX8CONV_AVX2 BlockMasks classify_with_avx2(const char* bytes) {
-  BlockMasks m;
-  for (int half = 0; half < 2; ++half) {
-    const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
-    const __m256i a = equal(text, 'A');
-    const __m256i paren = equal(text, '(');
-    m.line_feeds |= bits(equal(text, '\n'), half);
-    m.carriage_returns |= bits(equal(text, '\r'), half);
-    m.letters |= bits(a | equal(text, 'G') | equal(text, 'L') | equal(text, 'M'), half);
-    m.linear_move_stops |= bits(paren | equal(text, 'C') | a, half);
-    m.p_to_s_stops |= bits(paren | equal(text, 'P'), half);
-  }
-  return m;
+constexpr int kLanes = 64;
+using Bytes = __m512i;
+using Lanes = __mmask64;
+inline Bytes load(const char* at) { return _mm512_loadu_si512(at); }
+inline Lanes equal(Bytes text, char c) { return _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(c)); }
+inline Lanes is_digit(Bytes text) {
+  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(9));
 }
+inline std::uint64_t lane_bits(Lanes lanes) { return lanes; }
+#include "engine/block_classes.inc"
+
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 #endif
 
 // The number of set bits. std::popcount calls a library routine where the build's
@@ -105,68 +145,6 @@ std::size_t count_bits(std::uint64_t bits) {
   bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
   return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
 #endif
-}
-
-// What a word means for telling the lines apart.
-enum WordKind : std::uint8_t {
-  kNoWord,
-  kAlwaysActs,   // its rule changes the line or the state wherever it stands
-  kLinearMove,   // G1, G9, A: acts at '(', 'C' and 'A' after it
-  kPToS,         // G92: acts at '(' and 'P' after it
-  kSpindleRange, // M40, M41: acts when they are removed, else is passed over
-  kWordKinds,
-};
-
-constexpr WordKind kind_of(CommandCode code) {
-  switch (code) {
-    case CommandCode::kG1:
-    case CommandCode::kG9:
-    case CommandCode::kA:
-      return kLinearMove;
-    case CommandCode::kG92:
-      return kPToS;
-    case CommandCode::kM40:
-    case CommandCode::kM41:
-      return kSpindleRange;
-    default:
-      return kAlwaysActs;
-  }
-}
-
-// The kind of the word in each cell of the scanner's word index.
-constexpr std::array<WordKind, scanner_detail::kWordIndex.entries.size()> kKindOfCell = [] {
-  std::array<WordKind, scanner_detail::kWordIndex.entries.size()> kinds{};
-  for (std::size_t cell = 0; cell < kinds.size(); ++cell) {
-    const std::uint8_t entry = scanner_detail::kWordIndex.entries[cell];
-    if (entry != 0)
-      kinds[cell] = kind_of(kCommandWordTable[(entry & scanner_detail::kEntryIndexBits) - 1].code);
-  }
-  return kinds;
-}();
-
-// The words of a block by kind (bit i for bytes[i]), from its candidate letters.
-struct BlockWords {
-  std::uint64_t always_acts = 0;
-  std::uint64_t linear_move = 0;
-  std::uint64_t p_to_s = 0;
-  std::uint64_t spindle_range = 0;
-};
-
-BlockWords words_by_kind(const char* bytes, std::uint64_t letters) {
-  BlockWords words;
-  for (; letters != 0; letters &= letters - 1) {
-    const int pos = std::countr_zero(letters);
-    const WordKind kind = kKindOfCell[word_cell_at(bytes + pos)];
-    // Without a jump: which kind follows no pattern.
-    const auto bit_if = [bit = letters & -letters, kind](WordKind wanted) {
-      return bit & -static_cast<std::uint64_t>(kind == wanted);
-    };
-    words.always_acts |= bit_if(kAlwaysActs);
-    words.linear_move |= bit_if(kLinearMove);
-    words.p_to_s |= bit_if(kPToS);
-    words.spindle_range |= bit_if(kSpindleRange);
-  }
-  return words;
 }
 
 // Spreads every bit of `from` forward to the end of its line: bit i of the result is set
@@ -193,13 +171,11 @@ struct Carries {
   std::size_t length = 0;               // its bytes before the block
 };
 
-// Indexes the block of 64 bytes at `bytes`, whose byte classes are `m`, into word `block`
-// of the masks.
-void index_block(const char* bytes, const BlockMasks& m, bool remove_m40_m41, Carries& carries,
-                 ChunkIndex& index, std::size_t block) {
+// Indexes the block whose byte classes are `m` into word `block` of the masks.
+void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, ChunkIndex& index,
+                 std::size_t block) {
   const std::uint64_t line_feeds = m.line_feeds;
   const std::uint64_t carriage_returns = m.carriage_returns;
-  const BlockWords words = words_by_kind(bytes, m.letters);
 
   // The bytes after a word, up to the end of its line.
   const auto after = [line_feeds](std::uint64_t words, bool& carry) {
@@ -207,11 +183,11 @@ void index_block(const char* bytes, const BlockMasks& m, bool remove_m40_m41, Ca
     return (spread_to_line_end(words, line_feeds, carry) & ~line_feeds) << 1 |
            std::uint64_t{from_before};
   };
-  const std::uint64_t after_linear_move = after(words.linear_move, carries.after_linear_move);
-  const std::uint64_t after_p_to_s = after(words.p_to_s, carries.after_p_to_s);
-  std::uint64_t acting = words.always_acts | (after_linear_move & m.linear_move_stops) |
+  const std::uint64_t after_linear_move = after(m.linear_move, carries.after_linear_move);
+  const std::uint64_t after_p_to_s = after(m.p_to_s, carries.after_p_to_s);
+  std::uint64_t acting = m.always_acts | (after_linear_move & m.linear_move_stops) |
                          (after_p_to_s & m.p_to_s_stops);
-  if (remove_m40_m41) acting |= words.spindle_range;
+  if (remove_m40_m41) acting |= m.spindle_range;
 
   // A carriage return that no line feed follows, which the text stream drops; the one in
   // the last byte is judged with the next block, where its line goes on.
@@ -235,34 +211,12 @@ void index_block(const char* bytes, const BlockMasks& m, bool remove_m40_m41, Ca
 
   index.line_feeds[block] = line_feeds;
   index.line_feeds_before[block + 1] = index.line_feeds_before[block] + count_bits(line_feeds);
-  index.words[block] =
-      words.always_acts | words.linear_move | words.p_to_s | words.spindle_range;
+  index.words[block] = m.always_acts | m.linear_move | m.p_to_s | m.spindle_range;
   index.lines_in_pieces[block] = in_pieces;
   index.lines_to_convert[block] =
       (spread_to_line_end(acting, line_feeds, carries.to_convert) & line_feeds) | in_pieces |
       bare_line_feeds;
 }
-
-StoredMasks stored(const BlockMasks& m) {
-  return {m.line_feeds, m.carriage_returns, m.letters, m.linear_move_stops, m.p_to_s_stops};
-}
-
-// The first pass: the byte classes of every block of `chunk`.
-template <BlockMasks (*kClassify)(const char*)>
-void classify_blocks(std::string_view chunk, std::vector<StoredMasks>& classes) {
-  for (std::size_t block = 0; block < classes.size(); ++block)
-    classes[block] = stored(kClassify(chunk.data() + 64 * block));
-}
-
-#if defined(TX8CONV_HAVE_AVX2)
-// classify_blocks, with the loop in the function that may use AVX2 so that the
-// classifier is compiled into it.
-TX8CONV_AVX2 void classify_blocks_with_avx2(std::string_view chunk,
-                                            std::vector<StoredMasks>& classes) {
-  for (std::size_t block = 0; block < classes.size(); ++block)
-    classes[block] = stored(classify_with_avx2(chunk.data() + 64 * block));
-}
-#endif
 
 }  // namespace
 
@@ -277,9 +231,16 @@ bool can_classify(ByteClassifier classifier) {
       return false;
 #endif
     case ByteClassifier::kAvx2:
-#if defined(TX8CONV_HAVE_AVX2)
+#if defined(TX8CONV_HAVE_AVX)
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+             __builtin_cpu_supports("bmi2");
+#else
+      return false;
+#endif
+    case ByteClassifier::kAvx512:
+#if defined(TX8CONV_HAVE_AVX)
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #else
       return false;
 #endif
@@ -288,7 +249,7 @@ bool can_classify(ByteClassifier classifier) {
 }
 
 ByteClassifier best_classifier() {
-  for (ByteClassifier c : {ByteClassifier::kAvx2, ByteClassifier::kSse2})
+  for (ByteClassifier c : {ByteClassifier::kAvx512, ByteClassifier::kAvx2, ByteClassifier::kSse2})
     if (can_classify(c)) return c;
   return ByteClassifier::kPortable;
 }
@@ -302,31 +263,37 @@ void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier cla
     mask->resize(blocks);
   index.line_feeds_before.resize(blocks + 1);
   index.line_feeds_before[0] = 0;
-  index.bytes.resize(blocks);
+  index.classes.resize(blocks);
   switch (classifier) {
-#if defined(TX8CONV_HAVE_AVX2)
+#if defined(TX8CONV_HAVE_AVX)
+    case ByteClassifier::kAvx512:
+      avx512::classify_blocks(chunk, index.classes);
+      break;
     case ByteClassifier::kAvx2:
-      classify_blocks_with_avx2(chunk, index.bytes);
+      avx2::classify_blocks(chunk, index.classes);
       break;
 #endif
 #if defined(__SSE2__)
     case ByteClassifier::kSse2:
-      classify_blocks<classify_with_sse2>(chunk, index.bytes);
+      sse2::classify_blocks(chunk, index.classes);
       break;
 #endif
     default:
-      classify_blocks<classify_portably>(chunk, index.bytes);
+      portable::classify_blocks(chunk, index.classes);
   }
   // The bytes past the chunk belong to no line.
   if (chunk.size() % 64 != 0) {
-    for (std::uint64_t& mask : index.bytes.back()) mask &= low_bits(chunk.size() % 64);
+    BlockClasses& last = index.classes.back();
+    for (std::uint64_t BlockClasses::*mask :
+         {&BlockClasses::line_feeds, &BlockClasses::carriage_returns,
+          &BlockClasses::linear_move_stops, &BlockClasses::p_to_s_stops,
+          &BlockClasses::always_acts, &BlockClasses::linear_move, &BlockClasses::p_to_s,
+          &BlockClasses::spindle_range})
+      last.*mask &= low_bits(chunk.size() % 64);
   }
   Carries carries;
-  for (std::size_t block = 0; block < blocks; ++block) {
-    const StoredMasks& c = index.bytes[block];
-    index_block(chunk.data() + 64 * block, {c[0], c[1], c[2], c[3], c[4]}, remove_m40_m41,
-                carries, index, block);
-  }
+  for (std::size_t block = 0; block < blocks; ++block)
+    index_block(index.classes[block], remove_m40_m41, carries, index, block);
 }
 
 std::size_t line_start(const ChunkIndex& index, std::size_t pos) {

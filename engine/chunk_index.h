@@ -19,7 +19,6 @@
 #ifndef TX8CONV_ENGINE_CHUNK_INDEX_H_
 #define TX8CONV_ENGINE_CHUNK_INDEX_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,8 +27,24 @@
 
 namespace tx8conv {
 
-// The bytes after a chunk that index_chunk may read (their contents do not matter).
-inline constexpr std::size_t kChunkPadding = 64;
+// The bytes after a chunk that index_chunk may read (their contents do not matter): a
+// block, and the three bytes after it that its last letter's digits may stand in.
+inline constexpr std::size_t kChunkPadding = 128;
+
+// The classes of the bytes of a block of 64, from which the index is made. Bit i of a mask
+// stands for byte i of the block; a word's bit stands for its letter.
+struct BlockClasses {
+  std::uint64_t line_feeds = 0;
+  std::uint64_t carriage_returns = 0;
+  std::uint64_t linear_move_stops = 0;  // '(', 'C' and 'A'
+  std::uint64_t p_to_s_stops = 0;       // '(' and 'P'
+  // The words by what their rules do:
+  std::uint64_t always_acts = 0;    // change the line or the state wherever they stand
+  std::uint64_t linear_move = 0;    // G1, G9, A: act at '(', 'C' and 'A' after them
+  std::uint64_t p_to_s = 0;         // G92: acts at '(' and 'P' after it
+  std::uint64_t spindle_range = 0;  // M40, M41: act when removed, else are passed over
+  bool operator==(const BlockClasses&) const = default;
+};
 
 // Bit i of word b of a mask stands for byte 64 * b + i of the chunk.
 struct ChunkIndex {
@@ -40,11 +55,11 @@ struct ChunkIndex {
   std::vector<std::uint64_t> lines_to_convert;  // the line feeds of the marked lines...
   std::vector<std::uint64_t> lines_in_pieces;   // ...and of those among them that the text
                                                 // stream does not hand over whole
-  std::vector<std::array<std::uint64_t, 5>> bytes;  // the byte classes, a scratch space
+  std::vector<BlockClasses> classes;            // of every block
 };
 
 // How the bytes of a block are compared: the processor's widest way, or byte by byte.
-enum class ByteClassifier { kPortable, kSse2, kAvx2 };
+enum class ByteClassifier { kPortable, kSse2, kAvx2, kAvx512 };
 
 // True when this build and processor can use `classifier`.
 bool can_classify(ByteClassifier classifier);

@@ -100,9 +100,12 @@ bool IndexedChunk::marked(std::size_t line_feed) const {
   return tx8conv::marked(index.lines_to_convert, line_feed);
 }
 
+constexpr ByteClassifier kFastClassifiers[] = {ByteClassifier::kSse2, ByteClassifier::kAvx2,
+                                               ByteClassifier::kAvx512};
+
 TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
   std::mt19937 random(4);
-  for (const ByteClassifier classifier : {ByteClassifier::kSse2, ByteClassifier::kAvx2}) {
+  for (const ByteClassifier classifier : kFastClassifiers) {
     if (!can_classify(classifier)) continue;
     for (int round = 0; round < 500; ++round) {
       const bool remove_m40_m41 = round % 2;
@@ -111,10 +114,33 @@ TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
       const IndexedChunk fast(text, remove_m40_m41, classifier);
       SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier)
                                       << ", round " << round);
-      ASSERT_EQ(fast.index.line_feeds, plain.index.line_feeds);
-      ASSERT_EQ(fast.index.words, plain.index.words);
+      ASSERT_EQ(fast.index.classes, plain.index.classes);
       ASSERT_EQ(fast.index.lines_to_convert, plain.index.lines_to_convert);
       ASSERT_EQ(fast.index.lines_in_pieces, plain.index.lines_in_pieces);
+    }
+  }
+}
+
+TEST(IndexChunkTest, EveryClassifierFindsTheWordsOfTheTable) {
+  // Every letter with every three bytes after it that can matter, at each place of a
+  // register: the fast classifiers write the word table out as comparisons.
+  const std::string_view alphabet = "AGLMCP(0123456789 \n\r";
+  std::vector<std::string> texts;
+  for (const char letter : std::string_view("AGLM"))
+    for (const char first : alphabet)
+      for (const char second : alphabet)
+        for (const char third : alphabet) texts.push_back({letter, first, second, third});
+  for (const ByteClassifier classifier : kFastClassifiers) {
+    if (!can_classify(classifier)) continue;
+    for (const std::size_t at : {0, 13, 15, 16, 31, 32, 47, 60, 61, 62, 63, 64}) {
+      std::string text(128, ' ');
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        text.replace(at, 4, texts[i]);
+        SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier)
+                                        << ", '" << texts[i] << "' at " << at);
+        ASSERT_EQ(IndexedChunk(text, true, classifier).index.classes,
+                  IndexedChunk(text, true, ByteClassifier::kPortable).index.classes);
+      }
     }
   }
 }
