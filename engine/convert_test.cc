@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/memory_stream.h"
+#include "engine/plain_conversion.h"
 #include "engine/test_support.h"
 
 namespace tx8conv {
@@ -194,48 +195,9 @@ class FillingResponder : public MissingParameterRequest {
   }
 };
 
-// The conversion as plainly defined, without the conversion loop's shortcuts: the text
-// stream (carriage returns dropped, Ctrl-Z ends it) is cut into pieces of up to 259
-// characters that end at a line feed, every piece is scanned, and each line feed is
-// written as CR LF.
-std::string plain_conversion(std::string_view input, const ConversionOptions& options,
-                             RunState& run, LineObserver& observer) {
-  std::string text;
-  for (const char c : input) {
-    if (c == '\x1a') break;
-    if (c != '\r') text += c;
-  }
-  std::string written = options.prefix;
-  FileStats stats;
-  LineContext context{run, options.remove_m40_m41, options.subroutines, options.responder, &stats,
-                      1};
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t line_feed = text.find('\n', pos);
-    const std::size_t length = std::min(
-        line_feed == std::string::npos ? text.size() - pos : line_feed - pos + 1, kMaxPieceLength);
-    const std::string piece = text.substr(pos, length);
-    pos += length;
-    std::string line = piece;
-    run.flags.comment_out = false;
-    EXPECT_EQ(scan_line(line, context), ScanStatus::kHandled);
-    if (run.flags.comment_out) {
-      const bool ends_line = line.back() == '\n';
-      line = "(" + line.substr(0, line.size() - ends_line) + ")" + (ends_line ? "\n" : "");
-    }
-    if (!run.flags.line_has_angle) run.flags.angle_pending = false;
-    if (line != piece) observer.line_changed(context.line_number, piece, line);
-    written += line;
-    if (piece.back() == '\n') ++context.line_number;
-  }
-  written += options.suffix;
-  std::string crlf;
-  for (const char c : written) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return crlf;
-}
-
 TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
   // Blocks of every rule, carriage returns inside and at the ends of lines, lines around
-  // 64 bytes (the loop's look-ahead) and 259 (a piece), and inputs longer than a read
+  // 64 bytes (a block of the chunk index) and 259 (a piece), and inputs longer than a read
   // chunk, cut by reads of every size.
   const std::vector<std::string> tokens = {"N10 ",
                                            "G1 ",
@@ -292,8 +254,12 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
     options.prefix = "%\n";
     options.suffix = "M30\n";
     RunState plain_run;
+    start_file(plain_run, "in.CNC", "src");
     RecordingObserver plain_observer;
-    const std::string expected = plain_conversion(input, options, plain_run, plain_observer);
+    ConversionOptions plain_options = options;
+    plain_options.observer = &plain_observer;
+    const PlainConversion expected = convert_plainly(input, plain_options, plain_run);
+    ASSERT_EQ(expected.status, ConvertStatus::kOk);
     for (const std::size_t step : {std::size_t{1}, std::size_t{63}, std::size_t{64},
                                    std::size_t{65}, std::size_t{5000}, std::size_t{1} << 20}) {
       if (step == 1 && input.size() > 5000) continue;
@@ -302,9 +268,10 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
       RecordingObserver observer;
       convert.options = options;
       convert.options.observer = &observer;
-      ASSERT_EQ(convert(input, step), expected);
+      ASSERT_EQ(convert(input, step), expected.output);
       EXPECT_EQ(observer.log.str(), plain_observer.log.str());
-      EXPECT_EQ(convert.run.flags.angle_pending, plain_run.flags.angle_pending);
+      EXPECT_TRUE(same_stats(convert.stats, expected.stats));
+      EXPECT_EQ(convert.run, plain_run);
     }
   }
 }

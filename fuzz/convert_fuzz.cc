@@ -1,12 +1,14 @@
-// Converts arbitrary bytes as an NC program and checks what must hold for every input:
-// every line feed of the output follows a carriage return, and a program without any
-// letter that can begin a word comes out as its text-stream copy.
+// Converts arbitrary bytes as an NC program and checks what must hold for every input: the
+// result is the plain definition's (engine/plain_conversion.h) in output, status, counts
+// and state, every line feed of the output follows a carriage return, and a program
+// without any letter that can begin a word comes out as its text-stream copy.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "engine/convert.h"
 #include "engine/memory_stream.h"
+#include "engine/plain_conversion.h"
 
 namespace tx8conv {
 namespace {
@@ -80,10 +82,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.subroutines = &map;
   RunState run;
   FileStats stats;
-  MemorySource source(input, 1 + data[0] % 64);
+  // Small reads, which cut lines into many chunks, or reads of a whole chunk.
+  MemorySource source(input, data[0] & 0x80 ? std::size_t{1} << 16 : 1 + data[0] % 64);
   MemorySink sink;
   start_file(run, "fuzz.CNC", ".");
   const ConvertStatus status = convert_stream(source, sink, options, run, stats);
+
+  InputDrivenAnswers same_answers(data[0]);
+  ConversionOptions plain_options = options;
+  plain_options.responder = &same_answers;
+  RunState plain_run;
+  start_file(plain_run, "fuzz.CNC", ".");
+  const PlainConversion plain = convert_plainly(input, plain_options, plain_run);
+  check(sink.text == plain.output, "the output differs from the plain definition's");
+  check(status == plain.status, "the status differs from the plain definition's");
+  check(same_stats(stats, plain.stats), "the counts differ from the plain definition's");
+  check(run == plain_run, "the state differs from the plain definition's");
 
   const std::string& out = sink.text;
   for (std::size_t i = out.find('\n'); i != std::string::npos; i = out.find('\n', i + 1))
