@@ -134,19 +134,6 @@ inline std::uint64_t lane_bits(Lanes lanes) { return lanes; }
 #endif
 #endif
 
-// The number of set bits. std::popcount calls a library routine where the build's
-// processor baseline has no instruction for it; this takes a dozen instructions.
-std::size_t count_bits(std::uint64_t bits) {
-#if defined(__POPCNT__)
-  return static_cast<std::size_t>(std::popcount(bits));
-#else
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-  return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
-#endif
-}
-
 // Spreads every bit of `from` forward to the end of its line: bit i of the result is set
 // when a bit of `from` stands at or before i in the same line, which ends with its line
 // feed. `from` must not mark line feeds. `carry` is set on entry when the line that goes
@@ -163,10 +150,10 @@ std::uint64_t spread_to_line_end(std::uint64_t from, std::uint64_t line_feeds, b
 
 // The carries from one block to the next, all about the line that goes on into the block.
 struct Carries {
-  bool after_linear_move = false;  // it holds a G1, G9 or A word
-  bool after_p_to_s = false;       // it holds a G92 word
-  bool to_convert = false;         // it must be converted
-  bool in_pieces = false;          // it holds a carriage return that no line feed follows
+  bool after_linear_move = false;       // it holds a G1, G9 or A word
+  bool after_p_to_s = false;            // it holds a G92 word
+  bool to_convert = false;              // it must be converted
+  bool in_pieces = false;               // it holds a carriage return that no line feed follows
   bool carriage_return_at_end = false;  // the byte before the block is a carriage return
   std::size_t length = 0;               // its bytes before the block
 };
@@ -185,8 +172,8 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
   };
   const std::uint64_t after_linear_move = after(m.linear_move, carries.after_linear_move);
   const std::uint64_t after_p_to_s = after(m.p_to_s, carries.after_p_to_s);
-  std::uint64_t acting = m.always_acts | (after_linear_move & m.linear_move_stops) |
-                         (after_p_to_s & m.p_to_s_stops);
+  std::uint64_t acting =
+      m.always_acts | (after_linear_move & m.linear_move_stops) | (after_p_to_s & m.p_to_s_stops);
   if (remove_m40_m41) acting |= m.spindle_range;
 
   // A carriage return that no line feed follows, which the text stream drops; the one in
@@ -195,8 +182,7 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
   carries.carriage_return_at_end = (carriage_returns >> 63) != 0;
   std::uint64_t dropped = carriage_returns & ~(line_feeds >> 1) & ~(std::uint64_t{1} << 63);
   if (carriage_return_before && (line_feeds & 1) == 0) dropped |= 1;
-  std::uint64_t in_pieces =
-      spread_to_line_end(dropped, line_feeds, carries.in_pieces) & line_feeds;
+  std::uint64_t in_pieces = spread_to_line_end(dropped, line_feeds, carries.in_pieces) & line_feeds;
   // A line longer than a piece; only the line that goes on into the block can be one.
   if (line_feeds == 0) {
     carries.length += 64;
@@ -286,59 +272,13 @@ void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier cla
     BlockClasses& last = index.classes.back();
     for (std::uint64_t BlockClasses::*mask :
          {&BlockClasses::line_feeds, &BlockClasses::carriage_returns,
-          &BlockClasses::linear_move_stops, &BlockClasses::p_to_s_stops,
-          &BlockClasses::always_acts, &BlockClasses::linear_move, &BlockClasses::p_to_s,
-          &BlockClasses::spindle_range})
+          &BlockClasses::linear_move_stops, &BlockClasses::p_to_s_stops, &BlockClasses::always_acts,
+          &BlockClasses::linear_move, &BlockClasses::p_to_s, &BlockClasses::spindle_range})
       last.*mask &= low_bits(chunk.size() % 64);
   }
   Carries carries;
   for (std::size_t block = 0; block < blocks; ++block)
     index_block(index.classes[block], remove_m40_m41, carries, index, block);
-}
-
-std::size_t line_start(const ChunkIndex& index, std::size_t pos) {
-  std::size_t block = pos / 64;
-  std::uint64_t before =
-      block < index.line_feeds.size() ? index.line_feeds[block] & low_bits(pos % 64) : 0;
-  while (before == 0) {
-    if (block == 0) return 0;
-    before = index.line_feeds[--block];
-  }
-  return 64 * block + 64 - static_cast<std::size_t>(std::countl_zero(before));
-}
-
-std::size_t next_line_start(const ChunkIndex& index, std::size_t pos) {
-  std::size_t block = pos / 64;
-  if (block >= index.line_feeds.size()) return index.size;
-  std::uint64_t from = index.line_feeds[block] & ~low_bits(pos % 64);
-  while (from == 0) {
-    if (++block == index.line_feeds.size()) return index.size;
-    from = index.line_feeds[block];
-  }
-  return 64 * block + static_cast<std::size_t>(std::countr_zero(from)) + 1;
-}
-
-std::size_t count_line_feeds(const ChunkIndex& index, std::size_t begin, std::size_t end) {
-  // The line feeds before `pos`.
-  const auto rank = [&index](std::size_t pos) {
-    const std::size_t block = pos / 64;
-    const std::size_t before = index.line_feeds_before[block];
-    return pos % 64 == 0 ? before : before + count_bits(index.line_feeds[block] & low_bits(pos % 64));
-  };
-  return begin >= end ? 0 : rank(end) - rank(begin);
-}
-
-std::optional<std::size_t> first_word(const ChunkIndex& index, std::size_t begin,
-                                      std::size_t end) {
-  for (std::size_t block = begin / 64; 64 * block < end; ++block) {
-    std::uint64_t words = index.words[block];
-    if (block == begin / 64) words &= ~low_bits(begin % 64);
-    if (words == 0) continue;
-    const std::size_t pos = 64 * block + static_cast<std::size_t>(std::countr_zero(words));
-    if (pos < end) return pos;
-    break;
-  }
-  return std::nullopt;
 }
 
 }  // namespace tx8conv

@@ -19,6 +19,7 @@
 #ifndef TX8CONV_ENGINE_CHUNK_INDEX_H_
 #define TX8CONV_ENGINE_CHUNK_INDEX_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -74,22 +75,72 @@ ByteClassifier best_classifier();
 void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier classifier,
                  ChunkIndex& index);
 
-// The position after the last line feed before `pos`, or 0 when there is none.
-std::size_t line_start(const ChunkIndex& index, std::size_t pos);
-
-// The position after the first line feed at or after `pos`, or the chunk's size.
-std::size_t next_line_start(const ChunkIndex& index, std::size_t pos);
-
-// The number of line feeds from `begin` up to `end`.
-std::size_t count_line_feeds(const ChunkIndex& index, std::size_t begin, std::size_t end);
-
-// The position of the first word from `begin` up to `end`, or nullopt when there is none.
-std::optional<std::size_t> first_word(const ChunkIndex& index, std::size_t begin,
-                                      std::size_t end);
-
 // A mask of the lowest `count` bits (all of them from 64 on).
 inline std::uint64_t low_bits(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// The number of set bits. std::popcount calls a library routine where the build's
+// processor baseline has no instruction for it; this takes a dozen instructions.
+inline std::size_t count_bits(std::uint64_t bits) {
+#if defined(__POPCNT__)
+  return static_cast<std::size_t>(std::popcount(bits));
+#else
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+#endif
+}
+
+// The position after the last line feed before `pos`, or 0 when there is none.
+inline std::size_t line_start(const ChunkIndex& index, std::size_t pos) {
+  std::size_t block = pos / 64;
+  std::uint64_t before =
+      block < index.line_feeds.size() ? index.line_feeds[block] & low_bits(pos % 64) : 0;
+  while (before == 0) {
+    if (block == 0) return 0;
+    before = index.line_feeds[--block];
+  }
+  return 64 * block + 64 - static_cast<std::size_t>(std::countl_zero(before));
+}
+
+// The position after the first line feed at or after `pos`, or the chunk's size.
+inline std::size_t next_line_start(const ChunkIndex& index, std::size_t pos) {
+  std::size_t block = pos / 64;
+  if (block >= index.line_feeds.size()) return index.size;
+  std::uint64_t from = index.line_feeds[block] & ~low_bits(pos % 64);
+  while (from == 0) {
+    if (++block == index.line_feeds.size()) return index.size;
+    from = index.line_feeds[block];
+  }
+  return 64 * block + static_cast<std::size_t>(std::countr_zero(from)) + 1;
+}
+
+// The number of line feeds from `begin` up to `end`.
+inline std::size_t count_line_feeds(const ChunkIndex& index, std::size_t begin, std::size_t end) {
+  // The line feeds before `pos`.
+  const auto rank = [&index](std::size_t pos) {
+    const std::size_t block = pos / 64;
+    const std::size_t before = index.line_feeds_before[block];
+    return pos % 64 == 0 ? before
+                         : before + count_bits(index.line_feeds[block] & low_bits(pos % 64));
+  };
+  return begin >= end ? 0 : rank(end) - rank(begin);
+}
+
+// The position of the first word from `begin` up to `end`, or nullopt when there is none.
+inline std::optional<std::size_t> first_word(const ChunkIndex& index, std::size_t begin,
+                                             std::size_t end) {
+  for (std::size_t block = begin / 64; 64 * block < end; ++block) {
+    std::uint64_t words = index.words[block];
+    if (block == begin / 64) words &= ~low_bits(begin % 64);
+    if (words == 0) continue;
+    const std::size_t pos = 64 * block + static_cast<std::size_t>(std::countr_zero(words));
+    if (pos < end) return pos;
+    break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tx8conv

@@ -15,8 +15,7 @@ namespace {
 // A chunk with its padding, which holds digits: a word test that looked past the chunk
 // would see them.
 struct IndexedChunk {
-  IndexedChunk(std::string text, bool remove_m40_m41,
-               ByteClassifier classifier = best_classifier())
+  IndexedChunk(std::string text, bool remove_m40_m41, ByteClassifier classifier = best_classifier())
       : bytes(std::move(text)) {
     size = bytes.size();
     bytes.append(kChunkPadding, '7');
@@ -32,11 +31,41 @@ struct IndexedChunk {
 // Random lines of program text: words of every kind with and without what their rules act
 // on, carriage returns in and at the ends of lines, and lines around a piece's length.
 std::string random_text(std::mt19937& random, std::size_t size) {
-  static const std::vector<std::string> tokens = {
-      "N10 ", "G1 ", "G01", "G9", "G0 ", "G92 ", "A", "A30", "A-5", "C2", "P7", "(", ")", "X4",
-      "Z",    "M40", "M41 ", "M3", "L1/5", "L12", "L13", "G59 Z1", "G71 A5", "G22 A8000", " ",
-      "1",    "S100", "\r\n", "\r\n", "\r\n", "\n", "\r", "\xc4", std::string(70, 'Y'),
-      std::string(255, 'W')};
+  static const std::vector<std::string> tokens = {"N10 ",
+                                                  "G1 ",
+                                                  "G01",
+                                                  "G9",
+                                                  "G0 ",
+                                                  "G92 ",
+                                                  "A",
+                                                  "A30",
+                                                  "A-5",
+                                                  "C2",
+                                                  "P7",
+                                                  "(",
+                                                  ")",
+                                                  "X4",
+                                                  "Z",
+                                                  "M40",
+                                                  "M41 ",
+                                                  "M3",
+                                                  "L1/5",
+                                                  "L12",
+                                                  "L13",
+                                                  "G59 Z1",
+                                                  "G71 A5",
+                                                  "G22 A8000",
+                                                  " ",
+                                                  "1",
+                                                  "S100",
+                                                  "\r\n",
+                                                  "\r\n",
+                                                  "\r\n",
+                                                  "\n",
+                                                  "\r",
+                                                  "\xc4",
+                                                  std::string(70, 'Y'),
+                                                  std::string(255, 'W')};
   std::string text;
   while (text.size() < size) text += tokens[random() % tokens.size()];
   text.resize(size);
@@ -112,8 +141,8 @@ TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
       const std::string text = random_text(random, random() % 1500);
       const IndexedChunk plain(text, remove_m40_m41, ByteClassifier::kPortable);
       const IndexedChunk fast(text, remove_m40_m41, classifier);
-      SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier)
-                                      << ", round " << round);
+      SCOPED_TRACE(testing::Message()
+                   << "classifier " << static_cast<int>(classifier) << ", round " << round);
       ASSERT_EQ(fast.index.classes, plain.index.classes);
       ASSERT_EQ(fast.index.lines_to_convert, plain.index.lines_to_convert);
       ASSERT_EQ(fast.index.lines_in_pieces, plain.index.lines_in_pieces);
@@ -136,8 +165,8 @@ TEST(IndexChunkTest, EveryClassifierFindsTheWordsOfTheTable) {
       std::string text(128, ' ');
       for (std::size_t i = 0; i < texts.size(); ++i) {
         text.replace(at, 4, texts[i]);
-        SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier)
-                                        << ", '" << texts[i] << "' at " << at);
+        SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier) << ", '"
+                                        << texts[i] << "' at " << at);
         ASSERT_EQ(IndexedChunk(text, true, classifier).index.classes,
                   IndexedChunk(text, true, ByteClassifier::kPortable).index.classes);
       }

@@ -20,13 +20,6 @@ static_assert([] {
   return true;
 }());
 
-// The match that the table entry `entry` stands for.
-std::optional<WordMatch> match_of_entry(std::uint8_t entry) {
-  if (entry == 0) return std::nullopt;
-  return WordMatch{kCommandWordTable[(entry & kEntryIndexBits) - 1].code,
-                   static_cast<std::size_t>(entry >> kEntryLengthShift)};
-}
-
 }  // namespace
 
 std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
@@ -43,10 +36,6 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
   if (second < 0) return match_of_entry(entries[digit_slot(1, static_cast<std::size_t>(first))]);
   if (digit(pos + 3) >= 0) return {};  // more digits than any word has
   return match_of_entry(entries[digit_slot(2, static_cast<std::size_t>(first * 10 + second))]);
-}
-
-std::optional<WordMatch> word_at(const char* bytes) {
-  return match_of_entry(kWordIndex.entries[word_cell_at(bytes)]);
 }
 
 namespace {

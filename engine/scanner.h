@@ -93,8 +93,8 @@ namespace scanner_detail {
 // one entry can match at a position, and the table can be indexed by letter and digits
 // instead of being compared entry by entry at every character.
 inline constexpr std::size_t kDigitSlots = 1 + 10 + 100;  // no digit, one digit, two digits
-inline constexpr std::size_t kNoSlot = kDigitSlots;  // more digits than any word has: no word
-inline constexpr std::uint8_t kNoWordRow = 4;        // the row of every other byte: no word
+inline constexpr std::size_t kNoSlot = kDigitSlots;       // more digits than any word has: no word
+inline constexpr std::uint8_t kNoWordRow = 4;             // the row of every other byte: no word
 
 // The slot of a digit run of `count` digits with the value `value`.
 constexpr std::size_t digit_slot(std::size_t count, std::size_t value) {
@@ -153,8 +153,18 @@ inline std::size_t word_cell_at(const char* bytes) {
   return kWordIndex.letter_row[static_cast<unsigned char>(bytes[0])] * kRowSize + slot;
 }
 
+// The match that an entry of scanner_detail::kWordIndex stands for.
+inline std::optional<WordMatch> match_of_entry(std::uint8_t entry) {
+  using namespace scanner_detail;
+  if (entry == 0) return std::nullopt;
+  return WordMatch{kCommandWordTable[(entry & kEntryIndexBits) - 1].code,
+                   static_cast<std::size_t>(entry >> kEntryLengthShift)};
+}
+
 // The word that begins at `bytes`, read as word_cell_at reads it.
-std::optional<WordMatch> word_at(const char* bytes);
+inline std::optional<WordMatch> word_at(const char* bytes) {
+  return match_of_entry(scanner_detail::kWordIndex.entries[word_cell_at(bytes)]);
+}
 
 // The position after the parenthesised comment that starts at `pos` (the line's length
 // when it is not closed), or `pos` itself when no '(' stands there.
