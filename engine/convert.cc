@@ -80,17 +80,26 @@ class TextWriter {
   // with every line feed turned into CR LF.
   void write_in_parentheses(std::string_view text) {
     const bool ends_line = !text.empty() && text.back() == '\n';
-    add_bytes("(");
+    add_short("(");
     add_text(text.substr(0, text.size() - ends_line));
-    add_bytes(")");
-    if (ends_line) add_bytes("\r\n");
+    add_short(")");
+    if (ends_line) add_short("\r\n");
+    flush_when_full();
+  }
+
+  // write_line with the body in parentheses.
+  void write_line_in_parentheses(std::string_view body, bool ends_line) {
+    add_short("(");
+    add_bytes(body);
+    add_short(")");
+    if (ends_line) add_short("\r\n");
     flush_when_full();
   }
 
   // Adds a line that holds no line feed, and CR LF when `ends_line`.
   void write_line(std::string_view body, bool ends_line) {
     add_bytes(body);
-    if (ends_line) add_bytes("\r\n");
+    if (ends_line) add_short("\r\n");
     flush_when_full();
   }
 
@@ -113,12 +122,18 @@ class TextWriter {
   static constexpr std::size_t kCapacity = 2 * kChunkSize;
 
   void add_text(std::string_view text) {
-    for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
+    for (std::size_t lf; (lf = find_first_byte<'\n'>(text, 0)) != std::string_view::npos;) {
       add_bytes(text.substr(0, lf));
-      add_bytes("\r\n");
+      add_short("\r\n");
       text.remove_prefix(lf + 1);
     }
     add_bytes(text);
+  }
+
+  // add_bytes for one or two bytes, which a library call would cost more than storing.
+  void add_short(std::string_view bytes) {
+    if (kCapacity - size_ < 2) flush();
+    for (const char c : bytes) buffer_[size_++] = c;
   }
 
   void add_bytes(std::string_view bytes) {
@@ -237,8 +252,10 @@ class StreamConversion {
     if (const std::optional<std::size_t> word = first_word(index, begin, begin + body.size())) {
       // A word of the chunk, in a line that ends inside it, is a word of the line.
       const FoundWord first{*word - begin, *word_at(line.data() + (*word - begin))};
-      const ScanStatus scan = convert_piece(body, true, first, changed);
-      if (scan != ScanStatus::kHandled) {
+      if (rule_only_reads(first.match.code) && !first_word(index, *word + 1, begin + body.size())) {
+        convert_read_only_line(body, first, changed);
+      } else if (const ScanStatus scan = convert_piece(body, true, first, changed);
+                 scan != ScanStatus::kHandled) {
         flush_verbatim(line.data());
         return scan;
       }
@@ -314,34 +331,53 @@ class StreamConversion {
   // is set.
   ScanStatus convert_piece(std::string_view body, bool ends_line, FoundWord first_word,
                            bool& changed) {
-    changed = false;
-    ConversionState& flags = context_.run.flags;
     line_.assign(body);
     if (ends_line) line_ += '\n';
-    flags.comment_out = false;
+    context_.run.flags.comment_out = false;
     const ScanStatus scan = scan_line_from(line_, context_, first_word);
     if (scan != ScanStatus::kHandled) return scan;
+    scanned_in_place_ = false;
+    const bool text_changed = line_.size() != body.size() + ends_line ||
+                              std::string_view(line_).substr(0, body.size()) != body;
+    changed = finish_piece(body, ends_line, text_changed);
+    return ScanStatus::kHandled;
+  }
+
+  // convert_piece for a whole line whose one word only reads it: the rule reads the line
+  // where it stands, and the line, which nothing changes, needs no copy.
+  void convert_read_only_line(std::string_view body, FoundWord word, bool& changed) {
+    context_.run.flags.comment_out = false;
+    scan_line_read_only(body, context_, word);
+    scanned_in_place_ = true;
+    changed = finish_piece(body, true, false);
+  }
+
+  // What follows the scan of every piece. Returns whether the piece changed.
+  bool finish_piece(std::string_view body, bool ends_line, bool text_changed) {
+    ConversionState& flags = context_.run.flags;
     in_parentheses_ = flags.comment_out;
     flags.comment_out = false;
     if (!flags.line_has_angle) flags.angle_pending = false;
-    changed = in_parentheses_ || line_.size() != body.size() + ends_line ||
-              std::string_view(line_).substr(0, body.size()) != body;
+    const bool changed = in_parentheses_ || text_changed;
     if (changed) {
       ++context_.stats->lines_changed;
       if (options_.observer) {
         const std::string piece = std::string(body) + (ends_line ? "\n" : "");
+        const std::string& scanned = scanned_in_place_ ? piece : line_;
         options_.observer->line_changed(context_.line_number, piece,
-                                        in_parentheses_ ? in_parentheses(line_) : line_);
+                                        in_parentheses_ ? in_parentheses(scanned) : scanned);
       }
     }
     context_.line_number += ends_line;
-    return ScanStatus::kHandled;
+    return changed;
   }
 
-  // Writes a converted piece: line_ when it changed, else the piece itself.
+  // Writes a converted piece: the scanned text when it changed, else the piece itself.
   void emit(std::string_view body, bool ends_line, bool changed) {
     if (!changed)
       writer_.write_line(body, ends_line);
+    else if (scanned_in_place_)  // only the parentheses changed it
+      writer_.write_line_in_parentheses(body, ends_line);
     else if (in_parentheses_)
       writer_.write_in_parentheses(line_);
     else
@@ -382,7 +418,8 @@ class StreamConversion {
   const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
   std::string partial_;                   // a piece being gathered
   std::string line_;                      // the piece being converted
-  bool in_parentheses_ = false;           // line_ is written in parentheses
+  bool in_parentheses_ = false;           // the piece is written in parentheses
+  bool scanned_in_place_ = false;         // the piece was scanned without a copy in line_
 };
 
 }  // namespace

@@ -40,8 +40,20 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
 
 namespace {
 
+// The rules that only read the line: G59 and the parameter words.
+void run_reading_rule(CommandCode code, std::string_view line, std::size_t& pos, RunState& run) {
+  if (code == CommandCode::kG59)
+    apply_zero_point_rule(line, pos, run);
+  else
+    apply_parameter_word_rule(line, pos, code, run);
+}
+
 ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::size_t start,
                     LineContext& context) {
+  if (rule_only_reads(code)) {
+    run_reading_rule(code, line, pos, context.run);
+    return ScanStatus::kHandled;
+  }
   switch (code) {
     case CommandCode::kG1:
     case CommandCode::kG9:
@@ -57,16 +69,8 @@ ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::
       return ScanStatus::kHandled;
     case CommandCode::kG22:
       return apply_cycle_rule(line, pos, context);
-    case CommandCode::kG59:
-      apply_zero_point_rule(line, pos, context.run);
-      return ScanStatus::kHandled;
-    case CommandCode::kG71:
-    case CommandCode::kG72:
-    case CommandCode::kG73:
+    default:  // G71, G72, G73
       return apply_subroutine_call_rule(line, pos, context);
-    default:  // L1 to L12
-      apply_parameter_word_rule(line, pos, code, context.run);
-      return ScanStatus::kHandled;
   }
 }
 
@@ -85,6 +89,16 @@ ScanStatus scan_line(std::string& line, LineContext& context) {
     return scan_line_from(line, context, *first);
   context.run.flags.line_has_angle = false;
   return ScanStatus::kHandled;
+}
+
+bool rule_only_reads(CommandCode code) {
+  return code == CommandCode::kG59 || (code >= CommandCode::kL1 && code <= CommandCode::kL12);
+}
+
+void scan_line_read_only(std::string_view line, LineContext& context, FoundWord word) {
+  context.run.flags.line_has_angle = false;
+  std::size_t pos = word.pos + word.match.length;
+  run_reading_rule(word.match.code, line, pos, context.run);
 }
 
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord word) {

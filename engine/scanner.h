@@ -226,6 +226,14 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 // scan_line for a line whose first word the caller has already found.
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
 
+// True when the rule of `code` only reads the line (it may mark the line to be put in
+// parentheses): G59 and the parameter words.
+bool rule_only_reads(CommandCode code);
+
+// scan_line_from for a line whose only word is `word`, whose rule only reads the line:
+// the line needs no copy, since nothing changes it.
+void scan_line_read_only(std::string_view line, LineContext& context, FoundWord word);
+
 }  // namespace tx8conv
 
 #endif  // TX8CONV_ENGINE_SCANNER_H_
