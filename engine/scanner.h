@@ -69,9 +69,10 @@ inline constexpr std::array<CommandWord, 23> kCommandWordTable = {{
     {CommandCode::kA, "A", ""},
 }};
 
+// Small enough, with its position, to be passed in two registers.
 struct WordMatch {
   CommandCode code;
-  std::size_t length;  // of the word or alternative that matched
+  std::uint32_t length;  // of the word or alternative that matched
 };
 
 // The first table entry that matches at `pos`, or nullopt.
@@ -158,7 +159,7 @@ inline std::optional<WordMatch> match_of_entry(std::uint8_t entry) {
   using namespace scanner_detail;
   if (entry == 0) return std::nullopt;
   return WordMatch{kCommandWordTable[(entry & kEntryIndexBits) - 1].code,
-                   static_cast<std::size_t>(entry >> kEntryLengthShift)};
+                   static_cast<std::uint32_t>(entry >> kEntryLengthShift)};
 }
 
 // The word that begins at `bytes`, read as word_cell_at reads it.

@@ -12,7 +12,7 @@ std::optional<WordMatch> match_word_by_table(std::string_view line, std::size_t 
       if (word.empty() || line.substr(pos, word.size()) != word) continue;
       const std::size_t after = pos + word.size();
       if (after < line.size() && line[after] >= '0' && line[after] <= '9') continue;
-      return WordMatch{entry.code, word.size()};
+      return WordMatch{entry.code, static_cast<std::uint32_t>(word.size())};
     }
   }
   return std::nullopt;
