@@ -129,18 +129,12 @@ inline std::size_t count_line_feeds(const ChunkIndex& index, std::size_t begin, 
   return begin >= end ? 0 : rank(end) - rank(begin);
 }
 
-// The position of the first word from `begin` up to `end`, or nullopt when there is none.
-inline std::optional<std::size_t> first_word(const ChunkIndex& index, std::size_t begin,
-                                             std::size_t end) {
-  for (std::size_t block = begin / 64; 64 * block < end; ++block) {
-    std::uint64_t words = index.words[block];
-    if (block == begin / 64) words &= ~low_bits(begin % 64);
-    if (words == 0) continue;
-    const std::size_t pos = 64 * block + static_cast<std::size_t>(std::countr_zero(words));
-    if (pos < end) return pos;
-    break;
-  }
-  return std::nullopt;
+// The words of the `length` bytes (at most 63) from `begin`: bit i for byte `begin` + i.
+inline std::uint64_t words_in(const ChunkIndex& index, std::size_t begin, std::size_t length) {
+  const std::size_t block = begin / 64, shift = begin % 64;
+  const std::uint64_t next = block + 1 < index.words.size() ? index.words[block + 1] : 0;
+  // Two shifts: one by 64 would be undefined.
+  return (index.words[block] >> shift | (next << 1) << (63 - shift)) & low_bits(length);
 }
 
 }  // namespace tx8conv

@@ -78,8 +78,8 @@ bool marked(const std::vector<std::uint64_t>& lines, std::size_t line_feed) {
 
 TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
   // A line left unmarked comes out as it is and sets nothing. A marked line that is not
-  // marked to go in pieces is handed over whole by the text stream, and its first word is
-  // the scanner's.
+  // marked to go in pieces is handed over whole by the text stream, and its words are the
+  // scanner's.
   std::mt19937 random(3);
   for (int round = 0; round < 3000; ++round) {
     const bool remove_m40_m41 = round % 2;
@@ -99,12 +99,11 @@ TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
         if (marked(index.lines_in_pieces, end)) continue;
         ASSERT_LE(line.size(), kMaxPieceLength);
         ASSERT_EQ(body.find('\r'), std::string::npos);
-        const std::optional<FoundWord> first = find_word(body, 0);
-        const std::optional<std::size_t> word = first_word(index, begin, begin + body.size());
-        ASSERT_EQ(word.has_value(), first.has_value());
-        if (word) {
-          ASSERT_EQ(*word - begin, first->pos);
-        }
+        if (body.size() >= 64) continue;
+        std::uint64_t words = 0;
+        for (std::size_t i = 0; i < body.size(); ++i)
+          if (match_word(body, i)) words |= std::uint64_t{1} << i;
+        ASSERT_EQ(words_in(index, begin, body.size()), words);
         continue;
       }
       ASSERT_FALSE(marked(index.lines_in_pieces, end));

@@ -1,7 +1,9 @@
 // The contour rewrites: C to D and the angle turn after linear moves, P to S after G92,
 // and the removal of the spindle range words.
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/number.h"
 #include "engine/rules.h"
@@ -54,6 +56,31 @@ void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
     if (char_at(line, pos) == 'P') line[pos] = 'S';
     ++pos;
   }
+}
+
+bool turn_letters_only(std::span<char> line, std::size_t pos, CommandCode code, bool& changed) {
+  const std::string_view text(line.data(), line.size());
+  char from = 'C', to = 'D';
+  switch (code) {
+    case CommandCode::kG1:
+    case CommandCode::kG9:
+    case CommandCode::kA:
+      if (find_first_byte<'(', 'A'>(text, pos) != std::string_view::npos) return false;
+      break;
+    case CommandCode::kG92:
+      if (find_first_byte<'('>(text, pos) != std::string_view::npos) return false;
+      from = 'P';
+      to = 'S';
+      break;
+    default:
+      return false;
+  }
+  changed = false;
+  for (std::size_t at = pos; (at = text.find(from, at)) != std::string_view::npos; ++at) {
+    line[at] = to;
+    changed = true;
+  }
+  return true;
 }
 
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove) {

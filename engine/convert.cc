@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "engine/byte_search.h"
@@ -30,6 +31,10 @@ class InputChunks {
         remove_m40_m41_(remove_m40_m41) {}
 
   std::string_view chunk() const { return {chunk_.get(), size_}; }
+  // Bytes of the chunk for a conversion that turns letters where they stand.
+  std::span<char> bytes(std::size_t begin, std::size_t count) {
+    return {chunk_.get() + begin, count};
+  }
   const ChunkIndex& index() const { return index_; }
 
   // Reads and indexes the next chunk in the place of the current one. Returns false at the
@@ -89,17 +94,28 @@ class TextWriter {
 
   // write_line with the body in parentheses.
   void write_line_in_parentheses(std::string_view body, bool ends_line) {
-    add_short("(");
-    add_bytes(body);
-    add_short(")");
-    if (ends_line) add_short("\r\n");
+    if (char* out = room_for(body.size() + 4)) {
+      *out++ = '(';
+      out = copy(body, out);
+      *out++ = ')';
+      finish_line(out, ends_line);
+    } else {
+      add_short("(");
+      add_bytes(body);
+      add_short(")");
+      if (ends_line) add_short("\r\n");
+    }
     flush_when_full();
   }
 
   // Adds a line that holds no line feed, and CR LF when `ends_line`.
   void write_line(std::string_view body, bool ends_line) {
-    add_bytes(body);
-    if (ends_line) add_short("\r\n");
+    if (char* out = room_for(body.size() + 2)) {
+      finish_line(copy(body, out), ends_line);
+    } else {
+      add_bytes(body);
+      if (ends_line) add_short("\r\n");
+    }
     flush_when_full();
   }
 
@@ -128,6 +144,27 @@ class TextWriter {
       text.remove_prefix(lf + 1);
     }
     add_bytes(text);
+  }
+
+  // Where `count` more bytes can be stored at once, or null when the buffer cannot take them
+  // (it is flushed first when that helps).
+  char* room_for(std::size_t count) {
+    if (count > kCapacity - size_) flush();
+    return count > kCapacity - size_ ? nullptr : buffer_.get() + size_;
+  }
+
+  static char* copy(std::string_view bytes, char* out) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+  }
+
+  // Ends what was stored up to `out`, with CR LF when `ends_line`.
+  void finish_line(char* out, bool ends_line) {
+    if (ends_line) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    size_ = static_cast<std::size_t>(out - buffer_.get());
   }
 
   // add_bytes for one or two bytes, which a library call would cost more than storing.
@@ -221,23 +258,28 @@ class StreamConversion {
       if (scan != ScanStatus::kHandled) return scan;
       done = end;
     }
+    // The line feeds before `done`, and before a line feed of the chunk.
+    std::size_t lines_done = count_line_feeds(index, 0, done);
+    const auto rank = [&index](std::size_t block, std::uint64_t below) {
+      return index.line_feeds_before[block] + count_bits(index.line_feeds[block] & below);
+    };
     for (std::size_t block = done / 64; block < index.lines_to_convert.size(); ++block) {
       std::uint64_t marked = index.lines_to_convert[block];
       if (block == done / 64) marked &= ~low_bits(done % 64);
       for (; marked != 0; marked &= marked - 1) {
+        const std::uint64_t below = (marked & -marked) - 1;  // the bytes before the line feed
         const std::size_t end = 64 * block + static_cast<std::size_t>(std::countr_zero(marked)) + 1;
-        const std::size_t begin = line_start(index, end - 1);
-        pass_unchanged_lines(count_line_feeds(index, done, begin));
-        const ScanStatus scan = convert_marked_line(begin, end);
+        const std::size_t lines_before = rank(block, below);
+        pass_unchanged_lines(lines_before - lines_done);
+        const ScanStatus scan = convert_marked_line(line_start(index, end - 1), end);
         if (scan != ScanStatus::kHandled) return scan;
         done = end;
+        lines_done = lines_before + 1;
       }
     }
     // The lines after the last marked one, and the start of a line that goes on.
-    const std::size_t end = chunk.size();
-    const std::size_t last_line_end = line_start(index, end);
-    pass_unchanged_lines(count_line_feeds(index, done, std::max(done, last_line_end)));
-    return convert_in_pieces(chunk.substr(std::max(done, last_line_end)));
+    pass_unchanged_lines(index.line_feeds_before.back() - lines_done);
+    return convert_in_pieces(chunk.substr(std::max(done, line_start(index, chunk.size()))));
   }
 
   // Converts the marked line from `begin` to `end` (after its line feed).
@@ -248,13 +290,24 @@ class StreamConversion {
       return convert_in_pieces(line);
     const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
     const std::string_view body = line.substr(0, line.size() - 1 - crlf);
+    // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
+    // 64 bytes or more is looked into as the scanner would.
+    std::uint64_t words = 0;
+    std::optional<FoundWord> first;
+    if (body.size() < 64) {
+      words = words_in(index, begin, body.size());
+      const auto pos = static_cast<std::size_t>(std::countr_zero(words));
+      if (words != 0) first = FoundWord{pos, *word_at(line.data() + pos)};
+    } else {
+      first = find_word(body, 0);
+    }
+    const bool only_word = words != 0 && (words & (words - 1)) == 0;
     bool changed = false;
-    if (const std::optional<std::size_t> word = first_word(index, begin, begin + body.size())) {
-      // A word of the chunk, in a line that ends inside it, is a word of the line.
-      const FoundWord first{*word - begin, *word_at(line.data() + (*word - begin))};
-      if (rule_only_reads(first.match.code) && !first_word(index, *word + 1, begin + body.size())) {
-        convert_read_only_line(body, first, changed);
-      } else if (const ScanStatus scan = convert_piece(body, true, first, changed);
+    if (first) {
+      if (only_word && rule_only_reads(first->match.code)) {
+        convert_read_only_line(body, *first, changed);
+      } else if (!options_.observer && convert_turning_letters(begin, body, *first, changed)) {
+      } else if (const ScanStatus scan = convert_piece(body, true, *first, changed);
                  scan != ScanStatus::kHandled) {
         flush_verbatim(line.data());
         return scan;
@@ -262,8 +315,9 @@ class StreamConversion {
     } else {
       pass_unchanged_piece(true);
     }
-    // Unchanged and already ending in CR LF: the output is the input.
-    if (!changed && crlf) return ScanStatus::kHandled;
+    // Unchanged, or changed where it stands, and ending in CR LF: the output is the
+    // chunk's bytes.
+    if (crlf && (!changed || (scanned_in_place_ && !in_parentheses_))) return ScanStatus::kHandled;
     flush_verbatim(line.data());
     emit(body, true, changed);
     verbatim_begin_ = line.data() + line.size();
@@ -352,6 +406,21 @@ class StreamConversion {
     changed = finish_piece(body, true, false);
   }
 
+  // convert_piece for a whole line, from `begin` of the chunk, whose scan only turns
+  // letters: done on the chunk's own bytes, which are then the converted line. Returns
+  // false, touching nothing, where the scan would do more. Not for a run with an observer,
+  // which must see the line as it was read.
+  bool convert_turning_letters(std::size_t begin, std::string_view body, FoundWord word,
+                               bool& changed) {
+    bool text_changed = false;
+    context_.run.flags.comment_out = false;
+    if (!scan_line_turning_letters(input_.bytes(begin, body.size()), context_, word, text_changed))
+      return false;
+    scanned_in_place_ = true;
+    changed = finish_piece(body, true, text_changed);
+    return true;
+  }
+
   // What follows the scan of every piece. Returns whether the piece changed.
   bool finish_piece(std::string_view body, bool ends_line, bool text_changed) {
     ConversionState& flags = context_.run.flags;
@@ -372,16 +441,17 @@ class StreamConversion {
     return changed;
   }
 
-  // Writes a converted piece: the scanned text when it changed, else the piece itself.
+  // Writes a converted piece: the piece itself when it is unchanged or was converted where
+  // it stands, else the scanned copy in line_.
   void emit(std::string_view body, bool ends_line, bool changed) {
     if (!changed)
       writer_.write_line(body, ends_line);
-    else if (scanned_in_place_)  // only the parentheses changed it
-      writer_.write_line_in_parentheses(body, ends_line);
+    else if (!scanned_in_place_)
+      in_parentheses_ ? writer_.write_in_parentheses(line_) : writer_.write(line_);
     else if (in_parentheses_)
-      writer_.write_in_parentheses(line_);
+      writer_.write_line_in_parentheses(body, ends_line);
     else
-      writer_.write(line_);
+      writer_.write_line(body, ends_line);
   }
 
   // Writes the run of unchanged bytes that ends at `end`.
@@ -419,7 +489,7 @@ class StreamConversion {
   std::string partial_;                   // a piece being gathered
   std::string line_;                      // the piece being converted
   bool in_parentheses_ = false;           // the piece is written in parentheses
-  bool scanned_in_place_ = false;         // the piece was scanned without a copy in line_
+  bool scanned_in_place_ = false;         // the piece was scanned in its own bytes, not in line_
 };
 
 }  // namespace

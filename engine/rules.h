@@ -6,6 +6,7 @@
 #define TX8CONV_ENGINE_RULES_H_
 
 #include <cstddef>
+#include <span>
 #include <string>
 
 #include "engine/byte_search.h"
@@ -30,6 +31,13 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
 
 // G92: P becomes S up to the end of the line.
 void apply_p_to_s_rule(std::string& line, std::size_t& pos);
+
+// The linear move rule (for G1, G9 and A) and the P to S rule (for G92) on a line where
+// all they do is turn letters: when neither '(' nor, for the linear move rule, 'A' stands
+// from `pos` on, the rule turns every 'C' from there into 'D' (every 'P' into 'S') and
+// does nothing else. Does that and returns true, with `changed` telling whether a letter
+// was turned; returns false, touching nothing, where the rule would do more.
+bool turn_letters_only(std::span<char> line, std::size_t pos, CommandCode code, bool& changed);
 
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove);

@@ -24,7 +24,7 @@ static_assert([] {
 
 std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
   if (pos >= line.size()) return {};
-  const std::uint8_t* entries =
+  const std::uint16_t* entries =
       &kWordIndex.entries[kWordIndex.letter_row[static_cast<unsigned char>(line[pos])] * kRowSize];
   // The value of the digit at `i`, or -1 when no digit stands there.
   const auto digit = [line](std::size_t i) {
@@ -99,6 +99,14 @@ void scan_line_read_only(std::string_view line, LineContext& context, FoundWord 
   context.run.flags.line_has_angle = false;
   std::size_t pos = word.pos + word.match.length;
   run_reading_rule(word.match.code, line, pos, context.run);
+}
+
+bool scan_line_turning_letters(std::span<char> line, LineContext& context, FoundWord word,
+                               bool& changed) {
+  if (!turn_letters_only(line, word.pos + word.match.length, word.match.code, changed))
+    return false;
+  context.run.flags.line_has_angle = false;
+  return true;
 }
 
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord word) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,40 +103,40 @@ constexpr std::size_t digit_slot(std::size_t count, std::size_t value) {
   return count == 0 ? 0 : count == 1 ? 1 + value : 11 + value;
 }
 
-// An entry holds the index of the word's table entry plus one in its low bits and the
-// length of the matched text above them; 0 means no word.
-inline constexpr std::uint8_t kEntryIndexBits = 31;
-inline constexpr int kEntryLengthShift = 5;
+// An entry holds the word's code above the length of the matched text, which takes the
+// two lowest bits; 0 means no word.
+inline constexpr int kEntryCodeShift = 2;
+inline constexpr std::uint16_t kEntryLengthBits = 3;
 
 // The entries by cell: row * kRowSize + slot.
 inline constexpr std::size_t kRowSize = kDigitSlots + 1;
 
 struct WordIndex {
   std::array<std::uint8_t, 256> letter_row{};
-  std::array<std::uint8_t, (kNoWordRow + 1) * kRowSize> entries{};
+  std::array<std::uint16_t, (kNoWordRow + 1) * kRowSize> entries{};
 };
 
 constexpr WordIndex make_word_index() {
   WordIndex index;
   index.letter_row.fill(kNoWordRow);
   std::uint8_t rows = 0;
-  for (std::size_t i = 0; i < kCommandWordTable.size(); ++i) {
-    for (std::string_view word : {kCommandWordTable[i].word, kCommandWordTable[i].alternative}) {
+  for (const CommandWord& command : kCommandWordTable) {
+    for (std::string_view word : {command.word, command.alternative}) {
       if (word.empty()) continue;
       std::uint8_t& row = index.letter_row[static_cast<unsigned char>(word[0])];
       if (row == kNoWordRow) row = rows++;
       std::size_t value = 0;
       for (char c : word.substr(1)) value = value * 10 + static_cast<std::size_t>(c - '0');
-      std::uint8_t& entry = index.entries[row * kRowSize + digit_slot(word.size() - 1, value)];
+      std::uint16_t& entry = index.entries[row * kRowSize + digit_slot(word.size() - 1, value)];
       if (entry == 0)  // the first entry wins
-        entry = static_cast<std::uint8_t>((i + 1) | word.size() << kEntryLengthShift);
+        entry = static_cast<std::uint16_t>(static_cast<int>(command.code) << kEntryCodeShift |
+                                           static_cast<int>(word.size()));
     }
   }
   return index;
 }
 
 inline constexpr WordIndex kWordIndex = make_word_index();
-static_assert(kCommandWordTable.size() <= kEntryIndexBits);
 
 }  // namespace scanner_detail
 
@@ -155,11 +156,11 @@ inline std::size_t word_cell_at(const char* bytes) {
 }
 
 // The match that an entry of scanner_detail::kWordIndex stands for.
-inline std::optional<WordMatch> match_of_entry(std::uint8_t entry) {
+inline std::optional<WordMatch> match_of_entry(std::uint16_t entry) {
   using namespace scanner_detail;
   if (entry == 0) return std::nullopt;
-  return WordMatch{kCommandWordTable[(entry & kEntryIndexBits) - 1].code,
-                   static_cast<std::uint32_t>(entry >> kEntryLengthShift)};
+  return WordMatch{static_cast<CommandCode>(entry >> kEntryCodeShift),
+                   static_cast<std::uint32_t>(entry & kEntryLengthBits)};
 }
 
 // The word that begins at `bytes`, read as word_cell_at reads it.
@@ -226,6 +227,13 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 
 // scan_line for a line whose first word the caller has already found.
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
+
+// scan_line_from done on the line's own bytes, for a line whose first word is `word` and
+// whose scan only turns letters into others (the linear move rule or the P to S rule on a
+// line without what makes them do more; see rules.h). Returns false, touching nothing,
+// where the scan would do more; `changed` tells whether a letter was turned.
+bool scan_line_turning_letters(std::span<char> line, LineContext& context, FoundWord word,
+                               bool& changed);
 
 // True when the rule of `code` only reads the line (it may mark the line to be put in
 // parentheses): G59 and the parameter words.
