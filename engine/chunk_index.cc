@@ -36,104 +36,6 @@ constexpr std::uint64_t BlockClasses::*word_mask(CommandCode code) {
   }
 }
 
-namespace portable {
-
-// Byte by byte, with the words read from the scanner's table.
-void classify_blocks(std::string_view chunk, std::vector<BlockClasses>& classes) {
-  for (std::size_t block = 0; block < classes.size(); ++block) {
-    BlockClasses& m = classes[block];
-    m = {};
-    const char* bytes = chunk.data() + 64 * block;
-    for (int i = 0; i < 64; ++i) {
-      const char c = bytes[i];
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      if (c == '\n') m.line_feeds |= bit;
-      if (c == '\r') m.carriage_returns |= bit;
-      if (c == '(' || c == 'C' || c == 'A') m.linear_move_stops |= bit;
-      if (c == '(' || c == 'P') m.p_to_s_stops |= bit;
-      if (const std::optional<WordMatch> word = word_at(bytes + i)) m.*word_mask(word->code) |= bit;
-    }
-  }
-}
-
-}  // namespace portable
-
-#if defined(__SSE2__)
-namespace sse2 {
-
-constexpr int kLanes = 16;
-using Bytes = __m128i;
-using Lanes = __m128i;
-inline Bytes load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-inline Lanes equal(Bytes text, char c) { return _mm_cmpeq_epi8(text, _mm_set1_epi8(c)); }
-inline Lanes is_digit(Bytes text) {
-  const __m128i above_zero = _mm_sub_epi8(text, _mm_set1_epi8('0'));
-  return _mm_cmpeq_epi8(_mm_min_epu8(above_zero, _mm_set1_epi8(9)), above_zero);
-}
-inline std::uint64_t lane_bits(Lanes lanes) {
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(lanes));
-}
-#include "engine/block_classes.inc"
-
-}  // namespace sse2
-#endif
-
-#if defined(TX8CONV_HAVE_AVX)
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
-#endif
-namespace avx2 {
-
-constexpr int kLanes = 32;
-using Bytes = __m256i;
-using Lanes = __m256i;
-inline Bytes load(const char* at) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-inline Lanes equal(Bytes text, char c) { return _mm256_cmpeq_epi8(text, _mm256_set1_epi8(c)); }
-inline Lanes is_digit(Bytes text) {
-  const __m256i above_zero = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(above_zero, _mm256_set1_epi8(9)), above_zero);
-}
-inline std::uint64_t lane_bits(Lanes lanes) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
-}
-#include "engine/block_classes.inc"
-
-}  // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,bmi,bmi2"))), \
-                             apply_to = function)
-#else
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2")
-#endif
-namespace avx512 {
-
-constexpr int kLanes = 64;
-using Bytes = __m512i;
-using Lanes = __mmask64;
-inline Bytes load(const char* at) { return _mm512_loadu_si512(at); }
-inline Lanes equal(Bytes text, char c) { return _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(c)); }
-inline Lanes is_digit(Bytes text) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(9));
-}
-inline std::uint64_t lane_bits(Lanes lanes) { return lanes; }
-#include "engine/block_classes.inc"
-
-}  // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-#endif
-
 // Spreads every bit of `from` forward to the end of its line: bit i of the result is set
 // when a bit of `from` stands at or before i in the same line, which ends with its line
 // feed. `from` must not mark line feeds. `carry` is set on entry when the line that goes
@@ -204,6 +106,115 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
       bare_line_feeds;
 }
 
+// Clears the bits of `m` for the bytes from `owned` on, which lie past the chunk's end.
+void leave_out_past(std::size_t owned, BlockClasses& m) {
+  const std::uint64_t in_chunk = low_bits(owned);
+  for (std::uint64_t BlockClasses::*mask :
+       {&BlockClasses::line_feeds, &BlockClasses::carriage_returns,
+        &BlockClasses::linear_move_stops, &BlockClasses::p_to_s_stops, &BlockClasses::always_acts,
+        &BlockClasses::linear_move, &BlockClasses::p_to_s, &BlockClasses::spindle_range})
+    m.*mask &= in_chunk;
+}
+
+namespace portable {
+
+// Byte by byte, with the words read from the scanner's table.
+BlockClasses classify_block(const char* bytes) {
+  BlockClasses m;
+  for (int i = 0; i < 64; ++i) {
+    const char c = bytes[i];
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (c == '\n') m.line_feeds |= bit;
+    if (c == '\r') m.carriage_returns |= bit;
+    if (c == '(' || c == 'C' || c == 'A') m.linear_move_stops |= bit;
+    if (c == '(' || c == 'P') m.p_to_s_stops |= bit;
+    if (const std::optional<WordMatch> word = word_at(bytes + i)) m.*word_mask(word->code) |= bit;
+  }
+  return m;
+}
+#include "engine/block_loops.inc"
+
+}  // namespace portable
+
+#if defined(__SSE2__)
+namespace sse2 {
+
+constexpr int kLanes = 16;
+using Bytes = __m128i;
+using Lanes = __m128i;
+inline Bytes load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+inline Lanes equal(Bytes text, char c) { return _mm_cmpeq_epi8(text, _mm_set1_epi8(c)); }
+inline Lanes is_digit(Bytes text) {
+  const __m128i above_zero = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+  return _mm_cmpeq_epi8(_mm_min_epu8(above_zero, _mm_set1_epi8(9)), above_zero);
+}
+inline std::uint64_t lane_bits(Lanes lanes) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(lanes));
+}
+#include "engine/block_classes.inc"
+#include "engine/block_loops.inc"
+
+}  // namespace sse2
+#endif
+
+#if defined(TX8CONV_HAVE_AVX)
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,bmi,bmi2")
+#endif
+namespace avx2 {
+
+constexpr int kLanes = 32;
+using Bytes = __m256i;
+using Lanes = __m256i;
+inline Bytes load(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+inline Lanes equal(Bytes text, char c) { return _mm256_cmpeq_epi8(text, _mm256_set1_epi8(c)); }
+inline Lanes is_digit(Bytes text) {
+  const __m256i above_zero = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(above_zero, _mm256_set1_epi8(9)), above_zero);
+}
+inline std::uint64_t lane_bits(Lanes lanes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(lanes));
+}
+#include "engine/block_classes.inc"
+#include "engine/block_loops.inc"
+
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,bmi,bmi2"))), \
+                             apply_to = function)
+#else
+#pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,bmi,bmi2")
+#endif
+namespace avx512 {
+
+constexpr int kLanes = 64;
+using Bytes = __m512i;
+using Lanes = __mmask64;
+inline Bytes load(const char* at) { return _mm512_loadu_si512(at); }
+inline Lanes equal(Bytes text, char c) { return _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(c)); }
+inline Lanes is_digit(Bytes text) {
+  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(9));
+}
+inline std::uint64_t lane_bits(Lanes lanes) { return lanes; }
+#include "engine/block_classes.inc"
+#include "engine/block_loops.inc"
+
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
 }  // namespace
 
 bool can_classify(ByteClassifier classifier) {
@@ -249,36 +260,42 @@ void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier cla
     mask->resize(blocks);
   index.line_feeds_before.resize(blocks + 1);
   index.line_feeds_before[0] = 0;
-  index.classes.resize(blocks);
   switch (classifier) {
 #if defined(TX8CONV_HAVE_AVX)
     case ByteClassifier::kAvx512:
-      avx512::classify_blocks(chunk, index.classes);
+      return avx512::index_blocks(chunk, remove_m40_m41, index);
+    case ByteClassifier::kAvx2:
+      return avx2::index_blocks(chunk, remove_m40_m41, index);
+#endif
+#if defined(__SSE2__)
+    case ByteClassifier::kSse2:
+      return sse2::index_blocks(chunk, remove_m40_m41, index);
+#endif
+    default:
+      return portable::index_blocks(chunk, remove_m40_m41, index);
+  }
+}
+
+std::vector<BlockClasses> classify_chunk(std::string_view chunk, ByteClassifier classifier) {
+  std::vector<BlockClasses> classes((chunk.size() + 63) / 64);
+  switch (classifier) {
+#if defined(TX8CONV_HAVE_AVX)
+    case ByteClassifier::kAvx512:
+      avx512::classify_blocks(chunk, classes);
       break;
     case ByteClassifier::kAvx2:
-      avx2::classify_blocks(chunk, index.classes);
+      avx2::classify_blocks(chunk, classes);
       break;
 #endif
 #if defined(__SSE2__)
     case ByteClassifier::kSse2:
-      sse2::classify_blocks(chunk, index.classes);
+      sse2::classify_blocks(chunk, classes);
       break;
 #endif
     default:
-      portable::classify_blocks(chunk, index.classes);
+      portable::classify_blocks(chunk, classes);
   }
-  // The bytes past the chunk belong to no line.
-  if (chunk.size() % 64 != 0) {
-    BlockClasses& last = index.classes.back();
-    for (std::uint64_t BlockClasses::*mask :
-         {&BlockClasses::line_feeds, &BlockClasses::carriage_returns,
-          &BlockClasses::linear_move_stops, &BlockClasses::p_to_s_stops, &BlockClasses::always_acts,
-          &BlockClasses::linear_move, &BlockClasses::p_to_s, &BlockClasses::spindle_range})
-      last.*mask &= low_bits(chunk.size() % 64);
-  }
-  Carries carries;
-  for (std::size_t block = 0; block < blocks; ++block)
-    index_block(index.classes[block], remove_m40_m41, carries, index, block);
+  return classes;
 }
 
 }  // namespace tx8conv

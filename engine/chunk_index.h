@@ -56,7 +56,6 @@ struct ChunkIndex {
   std::vector<std::uint64_t> lines_to_convert;  // the line feeds of the marked lines...
   std::vector<std::uint64_t> lines_in_pieces;   // ...and of those among them that the text
                                                 // stream does not hand over whole
-  std::vector<BlockClasses> classes;            // of every block
 };
 
 // How the bytes of a block are compared: the processor's widest way, or byte by byte.
@@ -74,6 +73,9 @@ ByteClassifier best_classifier();
 // began here, so its caller must convert it in any case.
 void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier classifier,
                  ChunkIndex& index);
+
+// The byte classes of every block of `chunk`, as index_chunk finds them with `classifier`.
+std::vector<BlockClasses> classify_chunk(std::string_view chunk, ByteClassifier classifier);
 
 // A mask of the lowest `count` bits (all of them from 64 on).
 inline std::uint64_t low_bits(std::size_t count) {

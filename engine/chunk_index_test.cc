@@ -142,7 +142,10 @@ TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
       const IndexedChunk fast(text, remove_m40_m41, classifier);
       SCOPED_TRACE(testing::Message()
                    << "classifier " << static_cast<int>(classifier) << ", round " << round);
-      ASSERT_EQ(fast.index.classes, plain.index.classes);
+      ASSERT_EQ(classify_chunk(fast.chunk(), classifier),
+                classify_chunk(plain.chunk(), ByteClassifier::kPortable));
+      ASSERT_EQ(fast.index.line_feeds, plain.index.line_feeds);
+      ASSERT_EQ(fast.index.words, plain.index.words);
       ASSERT_EQ(fast.index.lines_to_convert, plain.index.lines_to_convert);
       ASSERT_EQ(fast.index.lines_in_pieces, plain.index.lines_in_pieces);
     }
@@ -166,8 +169,9 @@ TEST(IndexChunkTest, EveryClassifierFindsTheWordsOfTheTable) {
         text.replace(at, 4, texts[i]);
         SCOPED_TRACE(testing::Message() << "classifier " << static_cast<int>(classifier) << ", '"
                                         << texts[i] << "' at " << at);
-        ASSERT_EQ(IndexedChunk(text, true, classifier).index.classes,
-                  IndexedChunk(text, true, ByteClassifier::kPortable).index.classes);
+        const IndexedChunk indexed(text, true, classifier);
+        ASSERT_EQ(classify_chunk(indexed.chunk(), classifier),
+                  classify_chunk(indexed.chunk(), ByteClassifier::kPortable));
       }
     }
   }

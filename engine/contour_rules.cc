@@ -76,7 +76,10 @@ bool turn_letters_only(std::span<char> line, std::size_t pos, CommandCode code, 
       return false;
   }
   changed = false;
-  for (std::size_t at = pos; (at = text.find(from, at)) != std::string_view::npos; ++at) {
+  const auto next = [&](std::size_t at) {
+    return from == 'C' ? find_first_byte<'C'>(text, at) : find_first_byte<'P'>(text, at);
+  };
+  for (std::size_t at = next(pos); at != std::string_view::npos; at = next(at + 1)) {
     line[at] = to;
     changed = true;
   }

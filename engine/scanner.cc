@@ -91,10 +91,6 @@ ScanStatus scan_line(std::string& line, LineContext& context) {
   return ScanStatus::kHandled;
 }
 
-bool rule_only_reads(CommandCode code) {
-  return code == CommandCode::kG59 || (code >= CommandCode::kL1 && code <= CommandCode::kL12);
-}
-
 void scan_line_read_only(std::string_view line, LineContext& context, FoundWord word) {
   context.run.flags.line_has_angle = false;
   std::size_t pos = word.pos + word.match.length;

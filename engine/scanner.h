@@ -237,7 +237,9 @@ bool scan_line_turning_letters(std::span<char> line, LineContext& context, Found
 
 // True when the rule of `code` only reads the line (it may mark the line to be put in
 // parentheses): G59 and the parameter words.
-bool rule_only_reads(CommandCode code);
+inline bool rule_only_reads(CommandCode code) {
+  return code == CommandCode::kG59 || (code >= CommandCode::kL1 && code <= CommandCode::kL12);
+}
 
 // scan_line_from for a line whose only word is `word`, whose rule only reads the line:
 // the line needs no copy, since nothing changes it.
