@@ -2,9 +2,12 @@
 # Times the whole tx8conv process against the machine's own file copy (cp) and against a
 # trusted converter that only rewrites line ends (unix2dos -n), on data that the seeded
 # generator bench/generate_programs writes anew on every run:
-#   big     one program of 100 MB with blocks of every kind
+#   big     one program of 100 MB with blocks of every kind, one subroutine call in about
+#           20 lines
 #   folder  10,000 programs of 2 to 20 KB
-#   calls   100,000 subroutine calls, converted with a map of 1,000 entries and without one
+#   calls   100,000 subroutine calls
+# Each is converted with a map of 1,000 entries that names every call, with a map file that
+# does not exist, and with an existing map that maps nothing.
 # Beside them runs the floor: the file work of tx8conv without the conversion
 # (bench/file_work_floor: the same reads, output files and map checks, on one thread), so
 # the table tells what the conversion itself costs. tx8conv converts the files of a folder
@@ -194,11 +197,15 @@ expect_mapped_calls 0
 
 time_set big "$runs" \
   "tx8conv=$(tx8conv_command "$data/big" "$out/t" "$map")" \
+  "tx8conv-unmapped=$(tx8conv_command "$data/big" "$out/t" "$no_map")" \
+  "tx8conv-empty-map=$(tx8conv_command "$data/big" "$out/t" "$empty_map")" \
   "floor=$(floor_command "$data/big")" \
   "cp=cp $data/big/BIG.CNC $out/BIG.CN1" \
   "unix2dos=unix2dos -q -n $data/big/BIG.CNC $out/BIG.CN1"
 time_set folder "$runs" \
   "tx8conv=$(tx8conv_command "$data/folder" "$out/t" "$map")" \
+  "tx8conv-unmapped=$(tx8conv_command "$data/folder" "$out/t" "$no_map")" \
+  "tx8conv-empty-map=$(tx8conv_command "$data/folder" "$out/t" "$empty_map")" \
   "floor=$(floor_command "$data/folder")" \
   "cp=cp -r $data/folder $out/t" \
   "unix2dos=sh $u2d_folder $data/folder $out/t"
@@ -261,9 +268,10 @@ target("(a) big: tx8conv / unix2dos", big_tx / medians[("big", "unix2dos")], 0.2
 floor_share("big")
 target("(b) folder: tx8conv / cp -r", medians[("folder", "tx8conv")] / medians[("folder", "cp")], 2)
 floor_share("folder")
-target("(c) calls: mapped / unmapped",
-       medians[("calls", "tx8conv")] / medians[("calls", "tx8conv-unmapped")], 1.3)
-print("    for comparison, mapped / empty map: "
+for name in ("big", "folder", "calls"):
+    target(f"(c) {name}: absent map / existing map that maps nothing",
+           medians[(name, "tx8conv-unmapped")] / medians[(name, "tx8conv-empty-map")], 1.1)
+print("    what the lookups themselves cost, calls mapped / empty map: "
       f"{medians[('calls', 'tx8conv')] / medians[('calls', 'tx8conv-empty-map')]:.2f}")
 peak = max(memory.values())
 print(f"memory: {peak:.1f} MiB (target < 16) {'holds' if peak < 16 else 'misses'}")

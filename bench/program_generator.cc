@@ -110,25 +110,26 @@ void ProgramGenerator::call(std::string& out) {
 }
 
 void ProgramGenerator::group(std::string& out) {
+  // One subroutine call in about 20 lines, as in the shop's programs.
   const long roll = random_.between(0, 99);
-  if (roll < 40) {
+  if (roll < 37) {
     moves(out);
-  } else if (roll < 48) {
+  } else if (roll < 45) {
     block(out, "G1 X" + value(100, 1500, 1) + " C" + value(2, 30, 1));
-  } else if (roll < 54) {
+  } else if (roll < 51) {
     // An angle-only block arms the turn of the next block's angle.
     const std::string angle = value(5, 175, 0);
     block(out, "G1 A" + angle + " F" + value(50, 200, 3));
     block(out, "G1 X" + value(100, 1500, 1) + " A" + angle);
-  } else if (roll < 57) {
+  } else if (roll < 54) {
     block(out, "G92 P" + value(1500, 4000, 0));
-  } else if (roll < 61) {
+  } else if (roll < 58) {
     block(out, std::string(random_.between(0, 1) ? "M40" : "M41") + " S" + value(200, 3000, 0));
-  } else if (roll < 69) {
+  } else if (roll < 66) {
     parameter_words(out);
-  } else if (roll < 72) {
+  } else if (roll < 69) {
     block(out, "G59 Z" + value(500, 3000, 1));
-  } else if (roll < 76) {
+  } else if (roll < 73) {
     block(out, random_.between(0, 1) ? "G22 A8300" : "G22 A800" + value(0, 3, 0));
   } else if (roll < 84) {
     call(out);

@@ -75,8 +75,11 @@ TEST(ProgramGeneratorTest, ProgramRunsEveryRuleWithoutAQuestion) {
   ASSERT_EQ(converted.status, ConvertStatus::kOk);
   EXPECT_TRUE(converted.asked.empty());
   EXPECT_GT(converted.stats.cycles_built, 0);
-  EXPECT_GT(converted.stats.calls_mapped, 0);
   EXPECT_EQ(converted.stats.calls_unmapped, 0);
+  // About one subroutine call in 20 lines, the density the benchmark stands for.
+  const auto lines = std::count(program.begin(), program.end(), '\n');
+  EXPECT_GT(converted.stats.calls_mapped * 22, lines);
+  EXPECT_LT(converted.stats.calls_mapped * 18, lines);
 
   struct Kind {
     std::string_view name;
