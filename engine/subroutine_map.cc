@@ -42,11 +42,12 @@ std::optional<int> entry_index(std::string_view name, int count) {
   return static_cast<int>(index);
 }
 
-// The answers of the map in `text` for every digit text that has one. Only the entries
-// with a "TX8" key are visited: all others read as empty, so of them only the first can
-// ever match (the empty digit text), which keeps a huge "anz" cheap.
-SubroutineTable::Replacements parse_replacements(const ProfileText& text) {
-  SubroutineTable::Replacements replacements;
+// The entries of the map in `text` in the order of their numbers, each with its "TX8" and
+// "TX8D" value. Only the entries with a "TX8" key are visited: all others read as empty,
+// so of them only the first can ever match (the empty digit text), which keeps a huge
+// "anz" cheap.
+std::vector<std::pair<std::string, std::string>> parse_entries(const ProfileText& text) {
+  std::vector<std::pair<std::string, std::string>> replacements;
   const int count = profile_int(text, kCountSection, kCountKey, 0);
   if (count <= 0) return replacements;
 
@@ -66,10 +67,9 @@ SubroutineTable::Replacements parse_replacements(const ProfileText& text) {
   if (first_without_key <= count) entries.emplace_back(first_without_key, "");
   std::sort(entries.begin(), entries.end());
 
-  // emplace keeps the entry that came first: the lookup stops at the first equal value.
   for (auto& [index, from] : entries) {
-    replacements.emplace(std::move(from),
-                         profile_string(text, kToSection, entry_key(index), "", kValueCapacity));
+    replacements.emplace_back(
+        std::move(from), profile_string(text, kToSection, entry_key(index), "", kValueCapacity));
   }
   return replacements;
 }
@@ -101,14 +101,47 @@ std::int64_t wall_clock_ns() {
 
 SubroutineTable::SubroutineTable(std::string bytes) {
   ProfileText text = parse_profile(std::move(bytes));
-  replacements_ = parse_replacements(text);
+  std::vector<std::pair<std::string, std::string>> entries = parse_entries(text);
+  std::size_t slots = 16;
+  while (slots < 2 * entries.size()) slots *= 2;
+  slots_.resize(slots);
+  entries_.reserve(entries.size());
+  // The lookup stops at the first equal value: the entry that comes first counts.
+  for (auto& [from, to] : entries) add(std::move(from), std::move(to));
   bytes_ = std::move(text.bytes);
 }
 
+void SubroutineTable::add(std::string from, std::string to) {
+  const std::uint64_t key_hash = hash(from);
+  std::size_t at = key_hash & (slots_.size() - 1);
+  for (; slots_[at].entry != 0; at = (at + 1) & (slots_.size() - 1)) {
+    if (slots_[at].hash == key_hash && entries_[slots_[at].entry - 1].from == from) return;
+  }
+  entries_.push_back({std::move(from), std::move(to)});
+  slots_[at] = {key_hash, static_cast<std::uint32_t>(entries_.size())};
+}
+
+std::uint64_t SubroutineTable::hash(std::string_view text) {
+  std::uint64_t h = text.size();
+  for (const char c : text) h = h * 31 + static_cast<unsigned char>(c);
+  // Spreads the bits (the finishing step of MurmurHash3), since a probe starts at the
+  // low ones.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  return h ^ h >> 33;
+}
+
 std::optional<std::string_view> SubroutineTable::find(std::string_view digits) const {
-  const auto found = replacements_.find(digits);
-  if (found == replacements_.end() || found->second.empty()) return std::nullopt;
-  return found->second;
+  const std::uint64_t key_hash = hash(digits);
+  for (std::size_t at = key_hash & (slots_.size() - 1); slots_[at].entry != 0;
+       at = (at + 1) & (slots_.size() - 1)) {
+    if (slots_[at].hash != key_hash) continue;
+    const Entry& entry = entries_[slots_[at].entry - 1];
+    if (entry.from != digits) continue;
+    if (entry.to.empty()) return std::nullopt;
+    return entry.to;
+  }
+  return std::nullopt;
 }
 
 SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)

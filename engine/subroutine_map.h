@@ -43,12 +43,11 @@
 #define TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/run_state.h"
 #include "engine/scanner.h"
@@ -97,23 +96,29 @@ class SubroutineTable {
   // The bytes the table was parsed from.
   const std::string& bytes() const { return bytes_; }
 
-  // Hashes a string and a string_view alike, so that a lookup needs no string of its key.
-  // The keys are texts of at most 9 bytes, mostly digits: FNV-1a, inline, spreads them well
-  // and costs less than the library's hash, which is made for long texts.
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      std::uint64_t hash = 14695981039346656037u;
-      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-      return static_cast<std::size_t>(hash);
-    }
-  };
-  // Every TX8 value that some entry holds, with the TX8D value of the first such entry.
-  using Replacements = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
-
  private:
+  // An entry of the map: its "TX8" value and its "TX8D" value.
+  struct Entry {
+    std::string from;
+    std::string to;
+  };
+  // A slot of the open-addressed table of entries: the hash of the entry's "TX8" value and
+  // the entry's index plus one (0: the slot is empty). A lookup probes the slots one after
+  // the other from its hash's, in a table of a power of two of slots at most half full: no
+  // division and no node to follow, which a lookup of every call in a program would feel.
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t entry = 0;
+  };
+
+  // Adds an entry unless one with its "TX8" value is there already (the first one counts).
+  void add(std::string from, std::string to);
+  // The keys are texts of at most 9 bytes, mostly digits.
+  static std::uint64_t hash(std::string_view text);
+
   std::string bytes_;
-  Replacements replacements_;
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;
 };
 
 // Looks subroutine numbers up in one fixed table, without looking at any file.
