@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/number.h"
 #include "engine/rules.h"
@@ -11,33 +12,51 @@
 namespace tx8conv {
 namespace {
 
-char char_at(const std::string& line, std::size_t pos) {
+// The bytes of a line that a rule may turn into others, but where nothing can be inserted
+// or removed: the line where it stands in the text that was read.
+struct BytesInPlace {
+  std::span<char> bytes;
+  bool changed = false;
+  operator std::string_view() const { return {bytes.data(), bytes.size()}; }
+};
+
+void turn(std::string& line, std::size_t pos, char to) { line[pos] = to; }
+void turn(BytesInPlace& line, std::size_t pos, char to) {
+  line.bytes[pos] = to;
+  line.changed = true;
+}
+
+char char_at(std::string_view line, std::size_t pos) {
   return pos < line.size() ? line[pos] : '\0';
 }
 
 // A block that names a coordinate moves along it; only an angle-only block arms the turn.
 // Searched many bytes at a time: find_first_of with a set calls memchr per character.
-bool has_coordinate(const std::string& line) {
+bool has_coordinate(std::string_view line) {
   return find_first_byte<'X', 'x', 'Z', 'z', 'U', 'u', 'W', 'w'>(line, 0) != std::string::npos;
 }
 
-}  // namespace
-
-void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags) {
-  while (advance_to_any_of<'(', 'C', 'A'>(line, pos)) {
-    pos = skip_comment(line, pos);
-    if (char_at(line, pos) == 'C') line[pos] = 'D';
+// The linear move rule on a line of either kind. On bytes in place, which cannot take a
+// turned angle of another length, it must not meet an angle to turn (see
+// apply_linear_move_rule_in_place).
+template <class Line>
+void linear_move_rule(Line& line, std::size_t& pos, ConversionState& flags) {
+  while (advance_to_any_of<'(', 'C', 'A'>(std::string_view(line), pos)) {
+    pos = skip_comment(std::string_view(line), pos);
+    if (char_at(line, pos) == 'C') turn(line, pos, 'D');
     if (char_at(line, pos) == 'A') {
       flags.line_has_angle = true;
       if (flags.angle_pending) {
-        std::size_t number_end = pos + 1;
-        double angle = 0.0;
-        if (read_number(line, number_end, angle)) {
-          // The number's end is known: replaced at once, not read again by rewrite_number.
-          char turned[kFormatGBufferSize];
-          const std::size_t length = write_g(angle - 180.0, turned);
-          line.replace(pos + 1, number_end - (pos + 1), turned, length);
-          flags.angle_pending = false;
+        if constexpr (std::is_same_v<Line, std::string>) {
+          std::size_t number_end = pos + 1;
+          double angle = 0.0;
+          if (read_number(line, number_end, angle)) {
+            // The number's end is known: replaced at once, not read again by rewrite_number.
+            char turned[kFormatGBufferSize];
+            const std::size_t length = write_g(angle - 180.0, turned);
+            line.replace(pos + 1, number_end - (pos + 1), turned, length);
+            flags.angle_pending = false;
+          }
         }
         ++pos;
       } else {
@@ -50,39 +69,47 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
   }
 }
 
-void apply_p_to_s_rule(std::string& line, std::size_t& pos) {
-  while (advance_to_any_of<'(', 'P'>(line, pos)) {
-    pos = skip_comment(line, pos);
-    if (char_at(line, pos) == 'P') line[pos] = 'S';
+template <class Line>
+void p_to_s_rule(Line& line, std::size_t& pos) {
+  while (advance_to_any_of<'(', 'P'>(std::string_view(line), pos)) {
+    pos = skip_comment(std::string_view(line), pos);
+    if (char_at(line, pos) == 'P') turn(line, pos, 'S');
     ++pos;
   }
 }
 
-bool turn_letters_only(std::span<char> line, std::size_t pos, CommandCode code, bool& changed) {
-  const std::string_view text(line.data(), line.size());
-  char from = 'C', to = 'D';
+}  // namespace
+
+void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags) {
+  linear_move_rule(line, pos, flags);
+}
+
+void apply_p_to_s_rule(std::string& line, std::size_t& pos) { p_to_s_rule(line, pos); }
+
+bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode code,
+                         ConversionState& flags, bool& changed) {
+  BytesInPlace bytes{line};
   switch (code) {
     case CommandCode::kG1:
     case CommandCode::kG9:
-    case CommandCode::kA:
-      if (find_first_byte<'(', 'A'>(text, pos) != std::string_view::npos) return false;
+    case CommandCode::kA: {
+      // An angle is turned only at an 'A' while the turn is armed, and only an 'A' arms it:
+      // with no 'A', or one while the turn is not armed, no angle is turned.
+      const std::string_view text = bytes;
+      const std::size_t angle = find_first_byte<'A'>(text, pos);
+      if (angle != std::string_view::npos &&
+          (flags.angle_pending || find_first_byte<'A'>(text, angle + 1) != std::string_view::npos))
+        return false;
+      linear_move_rule(bytes, pos, flags);
       break;
+    }
     case CommandCode::kG92:
-      if (find_first_byte<'('>(text, pos) != std::string_view::npos) return false;
-      from = 'P';
-      to = 'S';
+      p_to_s_rule(bytes, pos);
       break;
     default:
       return false;
   }
-  changed = false;
-  const auto next = [&](std::size_t at) {
-    return from == 'C' ? find_first_byte<'C'>(text, at) : find_first_byte<'P'>(text, at);
-  };
-  for (std::size_t at = next(pos); at != std::string_view::npos; at = next(at + 1)) {
-    line[at] = to;
-    changed = true;
-  }
+  changed = bytes.changed;
   return true;
 }
 

@@ -306,7 +306,7 @@ class StreamConversion {
     if (first) {
       if (only_word && rule_only_reads(first->match.code)) {
         convert_read_only_line(body, *first, changed);
-      } else if (!options_.observer && convert_turning_letters(begin, body, *first, changed)) {
+      } else if (!options_.observer && convert_in_place(begin, body, *first, changed)) {
       } else if (const ScanStatus scan = convert_piece(body, true, *first, changed);
                  scan != ScanStatus::kHandled) {
         flush_verbatim(line.data());
@@ -408,13 +408,12 @@ class StreamConversion {
 
   // convert_piece for a whole line, from `begin` of the chunk, whose scan only turns
   // letters: done on the chunk's own bytes, which are then the converted line. Returns
-  // false, touching nothing, where the scan would do more. Not for a run with an observer,
+  // false, touching nothing, where the scan might insert. Not for a run with an observer,
   // which must see the line as it was read.
-  bool convert_turning_letters(std::size_t begin, std::string_view body, FoundWord word,
-                               bool& changed) {
+  bool convert_in_place(std::size_t begin, std::string_view body, FoundWord word, bool& changed) {
     bool text_changed = false;
     context_.run.flags.comment_out = false;
-    if (!scan_line_turning_letters(input_.bytes(begin, body.size()), context_, word, text_changed))
+    if (!scan_line_in_place(input_.bytes(begin, body.size()), context_, word, text_changed))
       return false;
     scanned_in_place_ = true;
     changed = finish_piece(body, true, text_changed);

@@ -18,7 +18,7 @@ namespace tx8conv {
 // pass over every other character, so they jump from one such character to the next.
 // Moves `pos` to the next of `kChars` and returns true, or to the end and returns false.
 template <char... kChars>
-bool advance_to_any_of(const std::string& line, std::size_t& pos) {
+bool advance_to_any_of(std::string_view line, std::size_t& pos) {
   pos = find_first_byte<kChars...>(line, pos);
   if (pos != std::string::npos) return true;
   pos = line.size();
@@ -32,12 +32,14 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
 // G92: P becomes S up to the end of the line.
 void apply_p_to_s_rule(std::string& line, std::size_t& pos);
 
-// The linear move rule (for G1, G9 and A) and the P to S rule (for G92) on a line where
-// all they do is turn letters: when neither '(' nor, for the linear move rule, 'A' stands
-// from `pos` on, the rule turns every 'C' from there into 'D' (every 'P' into 'S') and
-// does nothing else. Does that and returns true, with `changed` telling whether a letter
-// was turned; returns false, touching nothing, where the rule would do more.
-bool turn_letters_only(std::span<char> line, std::size_t pos, CommandCode code, bool& changed);
+// The linear move rule (for G1, G9 and A) or the P to S rule (for G92, `code`) on the bytes
+// of a line where they stand, from `pos`: where the rule turns letters into others and
+// inserts nothing. That holds for the P to S rule everywhere, and for the linear move rule
+// on a line where it turns no angle (which may write a number of another length). Runs the
+// rule and returns true, with `changed` telling whether a byte was turned; returns false,
+// touching nothing, where the rule might insert.
+bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode code,
+                         ConversionState& flags, bool& changed);
 
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove);

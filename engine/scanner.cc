@@ -97,11 +97,13 @@ void scan_line_read_only(std::string_view line, LineContext& context, FoundWord 
   run_reading_rule(word.match.code, line, pos, context.run);
 }
 
-bool scan_line_turning_letters(std::span<char> line, LineContext& context, FoundWord word,
-                               bool& changed) {
-  if (!turn_letters_only(line, word.pos + word.match.length, word.match.code, changed))
-    return false;
-  context.run.flags.line_has_angle = false;
+bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, bool& changed) {
+  // The rules that may run in place take the rest of the line: no word follows.
+  ConversionState flags = context.run.flags;
+  flags.line_has_angle = false;
+  std::size_t pos = word.pos + word.match.length;
+  if (!apply_rule_in_place(line, pos, word.match.code, flags, changed)) return false;
+  context.run.flags = flags;
   return true;
 }
 

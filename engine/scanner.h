@@ -228,12 +228,11 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 // scan_line for a line whose first word the caller has already found.
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
 
-// scan_line_from done on the line's own bytes, for a line whose first word is `word` and
-// whose scan only turns letters into others (the linear move rule or the P to S rule on a
-// line without what makes them do more; see rules.h). Returns false, touching nothing,
-// where the scan would do more; `changed` tells whether a letter was turned.
-bool scan_line_turning_letters(std::span<char> line, LineContext& context, FoundWord word,
-                               bool& changed);
+// scan_line_from done on the line's own bytes, for a line whose first word is `word`, where
+// the scan only turns letters into others (see apply_rule_in_place in rules.h). Returns
+// false, touching neither the line nor the state, where it might insert; `changed` tells
+// whether a byte was turned.
+bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, bool& changed);
 
 // True when the rule of `code` only reads the line (it may mark the line to be put in
 // parentheses): G59 and the parameter words.
