@@ -2,10 +2,12 @@
 // converted, and each G22 cycle call becomes one complete G217 or G251 block.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/number.h"
 #include "engine/rules.h"
@@ -35,6 +37,19 @@ class BlockText {
   char bytes_[9 + 6 * kFormatGBufferSize + 6];
   std::size_t size_ = 0;
 };
+
+// Makes `line` the block of `words` (at most the six of the G217 block), each a text and
+// the value written after it, and a line feed.
+void write_block(std::string& line,
+                 std::initializer_list<std::pair<std::string_view, double>> words) {
+  BlockText block;
+  for (const auto& [text, value] : words) {
+    block.add(text);
+    block.add_value(value);
+  }
+  block.add("\n");
+  line.assign(block.text());
+}
 
 // The field that a parameter word fills, or null for L4, L5, L6 and L12.
 double* parameter_field(CommandCode code, PartingParameters& parting) {
@@ -113,34 +128,18 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
       return ScanStatus::kStopped;
     const std::optional<double> speed = cutting_speed(p);
     if (!speed) return ScanStatus::kSpeedOutOfRange;
-    BlockText block;
-    block.add("N217G217D");
-    block.add_value(p.material_diameter);
-    block.add("F");
-    block.add_value(p.parting_feed);
-    block.add("T");
-    block.add_value(p.part_length);
-    block.add("V");
-    block.add_value(*speed);
-    block.add("W");
-    block.add_value(p.parting_tool_width);
-    block.add("Z");
-    block.add_value(p.zero_point);
-    block.add("\n");
-    line.assign(block.text());
+    write_block(line, {{"N217G217D", p.material_diameter},
+                       {"F", p.parting_feed},
+                       {"T", p.part_length},
+                       {"V", *speed},
+                       {"W", p.parting_tool_width},
+                       {"Z", p.zero_point}});
   } else if (is_part_geometry_selector(run.cycle_selector)) {
     if (part_geometry_values_missing(p) &&
         !ask_for_missing_values(ParameterSet::kPartGeometry, context))
       return ScanStatus::kStopped;
-    BlockText block;
-    block.add("N251G251A");
-    block.add_value(p.part_diameter);
-    block.add("B");
-    block.add_value(p.tube_inner_diameter);
-    block.add("E");
-    block.add_value(p.chamfer);
-    block.add("\n");
-    line.assign(block.text());
+    write_block(line,
+                {{"N251G251A", p.part_diameter}, {"B", p.tube_inner_diameter}, {"E", p.chamfer}});
   } else {
     return ScanStatus::kHandled;
   }
