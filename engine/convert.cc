@@ -52,6 +52,9 @@ class InputChunks {
       size_ = static_cast<std::size_t>(static_cast<const char*>(stop) - chunk_.get());
       at_end_ = true;
     }
+    // The index reads past the text's end; what it reads there is set, though it counts
+    // for nothing.
+    std::memset(chunk_.get() + size_, 0, kChunkPadding);
     index_chunk(chunk(), remove_m40_m41_, classifier_, index_);
     return true;
   }
