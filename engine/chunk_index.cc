@@ -98,7 +98,7 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
       line_feeds & ~(carriage_returns << 1 | std::uint64_t{carriage_return_before});
 
   index.line_feeds[block] = line_feeds;
-  index.line_feeds_before[block + 1] = index.line_feeds_before[block] + count_bits(line_feeds);
+  index.line_feed_counts[block + 1] = index.line_feed_counts[block] + count_bits(line_feeds);
   index.words[block] = m.always_acts | m.linear_move | m.p_to_s | m.spindle_range;
   index.lines_in_pieces[block] = in_pieces;
   index.lines_to_convert[block] =
@@ -258,8 +258,8 @@ void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier cla
   for (auto* mask :
        {&index.line_feeds, &index.words, &index.lines_to_convert, &index.lines_in_pieces})
     mask->resize(blocks);
-  index.line_feeds_before.resize(blocks + 1);
-  index.line_feeds_before[0] = 0;
+  index.line_feed_counts.resize(blocks + 1);
+  index.line_feed_counts[0] = 0;
   switch (classifier) {
 #if defined(TX8CONV_HAVE_AVX)
     case ByteClassifier::kAvx512:

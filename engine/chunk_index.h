@@ -22,7 +22,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -51,7 +50,7 @@ struct BlockClasses {
 struct ChunkIndex {
   std::size_t size = 0;  // of the chunk
   std::vector<std::uint64_t> line_feeds;
-  std::vector<std::size_t> line_feeds_before;   // in the words before, one entry more
+  std::vector<std::size_t> line_feed_counts;    // in the words before, one entry more
   std::vector<std::uint64_t> words;             // where a recognised word begins
   std::vector<std::uint64_t> lines_to_convert;  // the line feeds of the marked lines...
   std::vector<std::uint64_t> lines_in_pieces;   // ...and of those among them that the text
@@ -68,9 +67,9 @@ bool can_classify(ByteClassifier classifier);
 ByteClassifier best_classifier();
 
 // Indexes `chunk`, after whose end kChunkPadding bytes are readable. `remove_m40_m41` is
-// the run's option; `classifier` must be one that can_classify allows. The line that
-// `chunk` begins with may have begun in the chunk before; it is marked or not as if it
-// began here, so its caller must convert it in any case.
+// the run's option; `classifier` must be one that can_classify allows. A line that began
+// in the chunk before is marked as if it began here: its caller converts it without the
+// index.
 void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier classifier,
                  ChunkIndex& index);
 
@@ -119,16 +118,10 @@ inline std::size_t next_line_start(const ChunkIndex& index, std::size_t pos) {
   return 64 * block + static_cast<std::size_t>(std::countr_zero(from)) + 1;
 }
 
-// The number of line feeds from `begin` up to `end`.
-inline std::size_t count_line_feeds(const ChunkIndex& index, std::size_t begin, std::size_t end) {
-  // The line feeds before `pos`.
-  const auto rank = [&index](std::size_t pos) {
-    const std::size_t block = pos / 64;
-    const std::size_t before = index.line_feeds_before[block];
-    return pos % 64 == 0 ? before
-                         : before + count_bits(index.line_feeds[block] & low_bits(pos % 64));
-  };
-  return begin >= end ? 0 : rank(end) - rank(begin);
+// The number of line feeds before `pos` (at most the chunk's size).
+inline std::size_t line_feeds_before(const ChunkIndex& index, std::size_t pos) {
+  const std::size_t block = pos / 64, count = index.line_feed_counts[block];
+  return pos % 64 == 0 ? count : count + count_bits(index.line_feeds[block] & low_bits(pos % 64));
 }
 
 // The words of the `length` bytes (at most 63) from `begin`: bit i for byte `begin` + i.

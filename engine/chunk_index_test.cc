@@ -236,9 +236,8 @@ TEST(IndexChunkTest, LineFeedPositions) {
       const std::size_t after = text.find('\n', pos);
       ASSERT_EQ(next_line_start(indexed.index, pos),
                 after == std::string::npos ? text.size() : after + 1);
-      const std::size_t end = pos + random() % (text.size() + 1 - pos);
-      ASSERT_EQ(count_line_feeds(indexed.index, pos, end),
-                static_cast<std::size_t>(std::count(text.begin() + pos, text.begin() + end, '\n')));
+      ASSERT_EQ(line_feeds_before(indexed.index, pos),
+                static_cast<std::size_t>(std::count(text.begin(), text.begin() + pos, '\n')));
     }
   }
 }

@@ -261,18 +261,13 @@ class StreamConversion {
       if (scan != ScanStatus::kHandled) return scan;
       done = end;
     }
-    // The line feeds before `done`, and before a line feed of the chunk.
-    std::size_t lines_done = count_line_feeds(index, 0, done);
-    const auto rank = [&index](std::size_t block, std::uint64_t below) {
-      return index.line_feeds_before[block] + count_bits(index.line_feeds[block] & below);
-    };
+    std::size_t lines_done = line_feeds_before(index, done);
     for (std::size_t block = done / 64; block < index.lines_to_convert.size(); ++block) {
       std::uint64_t marked = index.lines_to_convert[block];
       if (block == done / 64) marked &= ~low_bits(done % 64);
       for (; marked != 0; marked &= marked - 1) {
-        const std::uint64_t below = (marked & -marked) - 1;  // the bytes before the line feed
         const std::size_t end = 64 * block + static_cast<std::size_t>(std::countr_zero(marked)) + 1;
-        const std::size_t lines_before = rank(block, below);
+        const std::size_t lines_before = line_feeds_before(index, end - 1);
         pass_unchanged_lines(lines_before - lines_done);
         const ScanStatus scan = convert_marked_line(line_start(index, end - 1), end);
         if (scan != ScanStatus::kHandled) return scan;
@@ -281,7 +276,7 @@ class StreamConversion {
       }
     }
     // The lines after the last marked one, and the start of a line that goes on.
-    pass_unchanged_lines(index.line_feeds_before.back() - lines_done);
+    pass_unchanged_lines(index.line_feed_counts.back() - lines_done);
     return convert_in_pieces(chunk.substr(std::max(done, line_start(index, chunk.size()))));
   }
 
@@ -309,11 +304,12 @@ class StreamConversion {
     if (first) {
       if (only_word && rule_only_reads(first->match.code)) {
         convert_read_only_line(body, *first, changed);
-      } else if (!options_.observer && convert_in_place(begin, body, *first, changed)) {
-      } else if (const ScanStatus scan = convert_piece(body, true, *first, changed);
-                 scan != ScanStatus::kHandled) {
-        flush_verbatim(line.data());
-        return scan;
+      } else if (options_.observer || !convert_in_place(begin, body, *first, changed)) {
+        const ScanStatus scan = convert_piece(body, true, *first, changed);
+        if (scan != ScanStatus::kHandled) {
+          flush_verbatim(line.data());
+          return scan;
+        }
       }
     } else {
       pass_unchanged_piece(true);
