@@ -1,5 +1,6 @@
 // The parting-off cycle: parameter words and the zero point are captured while a file is
 // converted, and each G22 cycle call becomes one complete G217 or G251 block.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -51,29 +52,24 @@ void write_block(std::string& line,
   line.assign(block.text());
 }
 
-// The field that a parameter word fills, or null for L4, L5, L6 and L12.
-double* parameter_field(CommandCode code, PartingParameters& parting) {
-  switch (code) {
-    case CommandCode::kL1:
-      return &parting.material_diameter;
-    case CommandCode::kL2:
-      return &parting.part_length;
-    case CommandCode::kL3:
-      return &parting.parting_tool_width;
-    case CommandCode::kL7:
-      return &parting.parting_speed;
-    case CommandCode::kL8:
-      return &parting.parting_feed;
-    case CommandCode::kL9:
-      return &parting.part_diameter;
-    case CommandCode::kL10:
-      return &parting.tube_inner_diameter;
-    case CommandCode::kL11:
-      return &parting.chamfer;
-    default:
-      return nullptr;
-  }
-}
+// The field that each parameter word fills, L1 to L12; none for L4, L5, L6 and L12. A
+// table rather than a switch: the words of a program follow no order that a jump could
+// be predicted by.
+constexpr std::array<double PartingParameters::*, 12> kParameterFields = {
+    &PartingParameters::material_diameter,    // L1
+    &PartingParameters::part_length,          // L2
+    &PartingParameters::parting_tool_width,   // L3
+    nullptr,                                  // L4
+    nullptr,                                  // L5
+    nullptr,                                  // L6
+    &PartingParameters::parting_speed,        // L7, spindle speed for parting off
+    &PartingParameters::parting_feed,         // L8
+    &PartingParameters::part_diameter,        // L9
+    &PartingParameters::tube_inner_diameter,  // L10
+    &PartingParameters::chamfer,              // L11
+    nullptr,                                  // L12
+};
+static_assert(static_cast<int>(CommandCode::kL12) - static_cast<int>(CommandCode::kL1) == 11);
 
 bool cut_off_values_missing(const PartingParameters& p) {
   return p.material_diameter < 0 || p.parting_feed < 0 || p.part_length < 0 ||
@@ -110,8 +106,10 @@ std::optional<double> cutting_speed(const PartingParameters& p) {
 void apply_parameter_word_rule(std::string_view line, std::size_t& pos, CommandCode code,
                                RunState& run) {
   run.flags.comment_out = true;
-  if (double* field = parameter_field(code, run.parting))
-    *field = read_value_after_slash(line, pos);
+  const auto word =
+      static_cast<std::size_t>(static_cast<int>(code) - static_cast<int>(CommandCode::kL1));
+  if (double PartingParameters::*field = kParameterFields[word])
+    run.parting.*field = read_value_after_slash(line, pos);
 }
 
 void apply_zero_point_rule(std::string_view line, std::size_t& pos, RunState& run) {
