@@ -2,9 +2,8 @@
 //
 // The scanner and the rules pass over most characters of a line untouched; testing a
 // whole 64-bit word against each wanted byte at once makes that pass several times
-// faster than a loop over single characters, on any compiler and without intrinsics.
-// The conversion loop looks at the next 64 bytes of its input at once, with SSE2 where
-// the processor has it.
+// faster than a loop over single characters, on any compiler and without intrinsics, and
+// SSE2 does sixteen bytes at once where the processor has it.
 #ifndef TX8CONV_ENGINE_BYTE_SEARCH_H_
 #define TX8CONV_ENGINE_BYTE_SEARCH_H_
 
@@ -91,25 +90,6 @@ std::size_t find_first_byte(std::string_view text, std::size_t pos) {
     if (((c == kBytes) || ...)) return pos;
   }
   return std::string_view::npos;
-}
-
-// Bit i of the result is set when byte i of the 64 bytes at `bytes` equals one of
-// `kBytes`. All 64 bytes must be readable; the caller masks off those it does not own.
-template <char... kBytes>
-std::uint64_t byte_mask_64(const char* bytes) {
-  std::uint64_t mask = 0;
-#if defined(__SSE2__)
-  for (int block = 0; block < 4; ++block) {
-    const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
-    const __m128i hits = (_mm_cmpeq_epi8(text, _mm_set1_epi8(kBytes)) | ...);
-    mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
-            << (16 * block);
-  }
-#else
-  for (int i = 0; i < 64; ++i)
-    mask |= static_cast<std::uint64_t>(((bytes[i] == kBytes) || ...)) << i;
-#endif
-  return mask;
 }
 
 }  // namespace tx8conv

@@ -36,18 +36,5 @@ TEST(FindFirstByteTest, FindsAcrossWordBoundaries) {
   EXPECT_EQ((find_first_byte<'A', 'G', '('>(text, 28)), std::string_view::npos);
 }
 
-TEST(ByteMask64Test, MarksExactlyTheWantedBytes) {
-  const std::string alphabet = "AG(@BFH)\x01\x80\xc1\xff 0N";
-  std::mt19937 random(11);
-  for (int round = 0; round < 500; ++round) {
-    std::string text(64, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
-    std::uint64_t expected = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      if (naive_find(text, i) == i) expected |= std::uint64_t{1} << i;
-    ASSERT_EQ((byte_mask_64<'A', 'G', '('>(text.data())), expected) << "text '" << text << "'";
-  }
-}
-
 }  // namespace
 }  // namespace tx8conv

@@ -51,10 +51,7 @@ void linear_move_rule(Line& line, std::size_t& pos, ConversionState& flags) {
           std::size_t number_end = pos + 1;
           double angle = 0.0;
           if (read_number(line, number_end, angle)) {
-            // The number's end is known: replaced at once, not read again by rewrite_number.
-            char turned[kFormatGBufferSize];
-            const std::size_t length = write_g(angle - 180.0, turned);
-            line.replace(pos + 1, number_end - (pos + 1), turned, length);
+            rewrite_number(line, pos + 1, angle - 180.0);
             flags.angle_pending = false;
           }
         }

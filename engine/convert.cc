@@ -95,30 +95,15 @@ class TextWriter {
     flush_when_full();
   }
 
-  // write_line with the body in parentheses.
-  void write_line_in_parentheses(std::string_view body, bool ends_line) {
-    if (char* out = room_for(body.size() + 4)) {
-      *out++ = '(';
-      out = copy(body, out);
-      *out++ = ')';
-      finish_line(out, ends_line);
-    } else {
-      add_short("(");
-      add_bytes(body);
-      add_short(")");
-      if (ends_line) add_short("\r\n");
-    }
+  // Adds a line that holds no line feed, and CR LF when `ends_line`.
+  void write_line(std::string_view body, bool ends_line) {
+    add_line("", body, "", ends_line);
     flush_when_full();
   }
 
-  // Adds a line that holds no line feed, and CR LF when `ends_line`.
-  void write_line(std::string_view body, bool ends_line) {
-    if (char* out = room_for(body.size() + 2)) {
-      finish_line(copy(body, out), ends_line);
-    } else {
-      add_bytes(body);
-      if (ends_line) add_short("\r\n");
-    }
+  // write_line with the body in parentheses.
+  void write_line_in_parentheses(std::string_view body, bool ends_line) {
+    add_line("(", body, ")", ends_line);
     flush_when_full();
   }
 
@@ -149,25 +134,14 @@ class TextWriter {
     add_bytes(text);
   }
 
-  // Where `count` more bytes can be stored at once, or null when the buffer cannot take them
-  // (it is flushed first when that helps).
-  char* room_for(std::size_t count) {
-    if (count > kCapacity - size_) flush();
-    return count > kCapacity - size_ ? nullptr : buffer_.get() + size_;
-  }
-
-  static char* copy(std::string_view bytes, char* out) {
-    std::memcpy(out, bytes.data(), bytes.size());
-    return out + bytes.size();
-  }
-
-  // Ends what was stored up to `out`, with CR LF when `ends_line`.
-  void finish_line(char* out, bool ends_line) {
-    if (ends_line) {
-      *out++ = '\r';
-      *out++ = '\n';
-    }
-    size_ = static_cast<std::size_t>(out - buffer_.get());
+  // Adds `body` between `open` and `close`, each of at most two bytes, and CR LF when
+  // `ends_line`.
+  void add_line(std::string_view open, std::string_view body, std::string_view close,
+                bool ends_line) {
+    add_short(open);
+    add_bytes(body);
+    add_short(close);
+    if (ends_line) add_short("\r\n");
   }
 
   // add_bytes for one or two bytes, which a library call would cost more than storing.

@@ -7,8 +7,6 @@ namespace tx8conv {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 using namespace scanner_detail;
 
 // The letters that begin a word, which find_word and the chunk index look for.
@@ -24,18 +22,12 @@ static_assert([] {
 
 std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
   if (pos >= line.size()) return {};
-  const std::uint16_t* entries =
-      &kWordIndex.entries[kWordIndex.letter_row[static_cast<unsigned char>(line[pos])] * kRowSize];
-  // The value of the digit at `i`, or -1 when no digit stands there.
-  const auto digit = [line](std::size_t i) {
-    return i < line.size() && is_digit(line[i]) ? line[i] - '0' : -1;
-  };
-  const int first = digit(pos + 1);
-  if (first < 0) return match_of_entry(entries[digit_slot(0, 0)]);
-  const int second = digit(pos + 2);
-  if (second < 0) return match_of_entry(entries[digit_slot(1, static_cast<std::size_t>(first))]);
-  if (digit(pos + 3) >= 0) return {};  // more digits than any word has
-  return match_of_entry(entries[digit_slot(2, static_cast<std::size_t>(first * 10 + second))]);
+  // The letter and the three bytes after it, the line's end read as a byte that is no
+  // digit, which ends a digit run as the end does.
+  if (line.size() - pos >= 4) return word_at(line.data() + pos);
+  char bytes[4] = {'\n', '\n', '\n', '\n'};
+  line.substr(pos).copy(bytes, 4);
+  return word_at(bytes);
 }
 
 namespace {

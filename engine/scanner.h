@@ -140,11 +140,11 @@ inline constexpr WordIndex kWordIndex = make_word_index();
 
 }  // namespace scanner_detail
 
-// The cell of scanner_detail::kWordIndex.entries that holds the word beginning at `bytes`.
-// The letter and the digit run after it decide, as in match_word; the three bytes after
-// the letter must be readable, and a byte that is no digit ends the run as the end of a
-// line does. So on a line's body that a carriage return or line feed follows, the cell is
-// match_word's. Takes no branch on the bytes: the chunk index asks at every letter.
+// The cell of scanner_detail::kWordIndex.entries that holds the word beginning at `bytes`:
+// the letter and the digit run after it decide. The three bytes after the letter must be
+// readable; a byte that is no digit ends the run as the end of a line does, so a line's
+// body that a carriage return or line feed follows reads as the line itself (match_word
+// reads a line so). Takes no branch on the bytes: the chunk index asks at every letter.
 inline std::size_t word_cell_at(const char* bytes) {
   using namespace scanner_detail;
   const auto value = [bytes](int i) { return static_cast<unsigned char>(bytes[i]) - 48u; };
