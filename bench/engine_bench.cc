@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/program_generator.h"
+#include "engine/chunk_index.h"
 #include "engine/convert.h"
 #include "engine/memory_stream.h"
 #include "engine/scanner.h"
@@ -113,6 +115,29 @@ void convert_in_memory(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.size()));
 }
 BENCHMARK(convert_in_memory)->Unit(benchmark::kMillisecond);
+
+// The index of one 64 KiB chunk of the whole-process benchmark's program, by each way of
+// classifying bytes that the processor has.
+void index_one_chunk(benchmark::State& state, ByteClassifier classifier) {
+  if (!can_classify(classifier)) {
+    state.SkipWithError("the processor lacks this classifier");
+    return;
+  }
+  std::string chunk = ProgramGenerator(1, 1000).program(64 * 1024);
+  chunk.resize(64 * 1024);
+  chunk.append(kChunkPadding, '\0');
+  const std::string_view text(chunk.data(), 64 * 1024);
+  ChunkIndex index;
+  for (auto _ : state) {
+    index_chunk(text, true, classifier, index);
+    benchmark::DoNotOptimize(index.lines_to_convert.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(index_one_chunk, portable, ByteClassifier::kPortable);
+BENCHMARK_CAPTURE(index_one_chunk, sse2, ByteClassifier::kSse2);
+BENCHMARK_CAPTURE(index_one_chunk, avx2, ByteClassifier::kAvx2);
+BENCHMARK_CAPTURE(index_one_chunk, avx512, ByteClassifier::kAvx512);
 
 }  // namespace
 }  // namespace tx8conv

@@ -9,8 +9,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// AVX2 and AVX-512 where the processor has them, chosen when the program runs. Not on
-// Windows, where the compiler cannot align the stack for their registers.
+// AVX2 and AVX-512 (with VBMI, its byte-wide table lookups) where the processor has them,
+// chosen when the program runs. Not on Windows, where the compiler cannot align the stack for their registers.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define TX8CONV_HAVE_AVX 1
 #include <immintrin.h>
@@ -119,7 +119,7 @@ void leave_out_past(std::size_t owned, BlockClasses& m) {
 namespace portable {
 
 // Byte by byte, with the words read from the scanner's table.
-BlockClasses classify_block(const char* bytes) {
+[[gnu::always_inline]] inline BlockClasses classify_block(const char* bytes) {
   BlockClasses m;
   for (int i = 0; i < 64; ++i) {
     const char c = bytes[i];
@@ -186,25 +186,123 @@ inline std::uint64_t lane_bits(Lanes lanes) {
 }  // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,bmi,bmi2"))), \
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2"))), \
                              apply_to = function)
 #else
 #pragma GCC pop_options
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,bmi,bmi2")
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,bmi,bmi2")
 #endif
 namespace avx512 {
 
-constexpr int kLanes = 64;
-using Bytes = __m512i;
-using Lanes = __mmask64;
-inline Bytes load(const char* at) { return _mm512_loadu_si512(at); }
-inline Lanes equal(Bytes text, char c) { return _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(c)); }
-inline Lanes is_digit(Bytes text) {
-  return _mm512_cmple_epu8_mask(_mm512_sub_epi8(text, _mm512_set1_epi8('0')), _mm512_set1_epi8(9));
+// A byte-wide table lookup finds a word from its letter and the value of the digit run
+// after it, which, written as a slot, is the table's index: the one- or two-digit value, or
+// kNoDigits or kLongRun. A two-digit run that begins with 0 names the same word as its
+// second digit alone (G01 and G1, L05 and L5, and neither G00 nor G0), so the two share a
+// slot; the tables below are checked to show it.
+constexpr std::uint8_t kNoDigits = 100;
+constexpr std::uint8_t kLongRun = 101;  // three digits or more: no word
+
+// The class bits of a table entry, one for each word mask of BlockClasses.
+constexpr std::array<std::uint64_t BlockClasses::*, 4> kClassMasks = {
+    &BlockClasses::always_acts, &BlockClasses::linear_move, &BlockClasses::p_to_s,
+    &BlockClasses::spindle_range};
+
+constexpr std::uint8_t class_bit(std::uint64_t BlockClasses::*mask) {
+  for (std::size_t bit = 0; bit < kClassMasks.size(); ++bit)
+    if (kClassMasks[bit] == mask) return static_cast<std::uint8_t>(1 << bit);
+  return 0;
 }
-inline std::uint64_t lane_bits(Lanes lanes) { return lanes; }
-#include "engine/block_classes.inc"
+
+// The class bit of the word in the scanner's table at `cell`, or 0 for none.
+constexpr std::uint8_t class_of_cell(std::size_t cell) {
+  const std::uint16_t entry = scanner_detail::kWordIndex.entries[cell];
+  if (entry == 0) return 0;
+  return class_bit(word_mask(static_cast<CommandCode>(entry >> scanner_detail::kEntryCodeShift)));
+}
+
+constexpr std::array<char, 4> kLetters = {'A', 'G', 'L', 'M'};
+
+// For each letter, the class bits by slot; the other 26 of its 128 entries stay 0.
+struct WordTables {
+  alignas(64) std::array<std::array<std::uint8_t, 128>, kLetters.size()> by_letter{};
+  alignas(64) std::array<std::uint8_t, 64> tens{};  // by the low six bits of a digit
+  bool slots_agree = true;  // "0d" and "d" name the same word for every letter
+};
+
+constexpr WordTables make_word_tables() {
+  using namespace scanner_detail;
+  WordTables tables;
+  for (std::size_t i = 0; i < kLetters.size(); ++i) {
+    const std::size_t row =
+        kWordIndex.letter_row[static_cast<unsigned char>(kLetters[i])] * kRowSize;
+    auto& table = tables.by_letter[i];
+    for (std::size_t value = 0; value < 100; ++value)
+      table[value] = class_of_cell(row + digit_slot(2, value));
+    for (std::size_t value = 0; value < 10; ++value)
+      if (table[value] != class_of_cell(row + digit_slot(1, value))) tables.slots_agree = false;
+    table[kNoDigits] = class_of_cell(row + digit_slot(0, 0));
+    table[kLongRun] = class_of_cell(row + kNoSlot);
+  }
+  for (std::size_t digit = 0; digit < 10; ++digit)
+    tables.tens[('0' + digit) % 64] = static_cast<std::uint8_t>(10 * digit);
+  return tables;
+}
+
+constexpr WordTables kWordTables = make_word_tables();
+static_assert(kWordTables.slots_agree);
+// Every letter that begins a word has its table (there are as many as there are rows).
+static_assert([] {
+  for (char c : kLetters)
+    if (scanner_detail::kWordIndex.letter_row[static_cast<unsigned char>(c)] ==
+        scanner_detail::kNoWordRow)
+      return false;
+  return scanner_detail::kNoWordRow == kLetters.size();
+}());
+
+inline __m512i load(const void* at) { return _mm512_loadu_si512(at); }
+inline __mmask64 equal(__m512i text, char c) {
+  return _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(c));
+}
+
+[[gnu::always_inline]] inline BlockClasses classify_block(const char* bytes) {
+  const __m512i text = load(bytes);
+  const __m512i zero = _mm512_set1_epi8('0'), nine = _mm512_set1_epi8(9);
+  const __m512i first = load(bytes + 1);  // the bytes after a letter, where digits may follow
+  const __m512i first_digit = _mm512_sub_epi8(first, zero);
+  const __m512i second_digit = _mm512_sub_epi8(load(bytes + 2), zero);
+  const __mmask64 one_digit = _mm512_cmple_epu8_mask(first_digit, nine);
+  const __mmask64 two_digits = one_digit & _mm512_cmple_epu8_mask(second_digit, nine);
+  const __mmask64 long_run =
+      two_digits & _mm512_cmple_epu8_mask(_mm512_sub_epi8(load(bytes + 3), zero), nine);
+  // The slot of the digit run after every byte.
+  const __m512i tens =
+      _mm512_maskz_permutexvar_epi8(one_digit, first, load(kWordTables.tens.data()));
+  __m512i slot = _mm512_mask_mov_epi8(_mm512_set1_epi8(kNoDigits), one_digit, first_digit);
+  slot = _mm512_mask_add_epi8(slot, two_digits, tens, second_digit);
+  slot = _mm512_mask_mov_epi8(slot, long_run, _mm512_set1_epi8(kLongRun));
+
+  BlockClasses m;
+  __m512i classes = _mm512_setzero_si512();
+  __mmask64 letter_a = 0;
+  for (std::size_t i = 0; i < kLetters.size(); ++i) {
+    const __mmask64 letter = equal(text, kLetters[i]);
+    if (kLetters[i] == 'A') letter_a = letter;
+    const std::uint8_t* table = kWordTables.by_letter[i].data();
+    classes = _mm512_or_si512(
+        classes, _mm512_maskz_permutex2var_epi8(letter, load(table), slot, load(table + 64)));
+  }
+  for (std::size_t bit = 0; bit < kClassMasks.size(); ++bit)
+    m.*kClassMasks[bit] =
+        _mm512_test_epi8_mask(classes, _mm512_set1_epi8(static_cast<char>(1 << bit)));
+
+  const __mmask64 paren = equal(text, '(');
+  m.line_feeds = equal(text, '\n');
+  m.carriage_returns = equal(text, '\r');
+  m.linear_move_stops = paren | equal(text, 'C') | letter_a;
+  m.p_to_s_stops = paren | equal(text, 'P');
+  return m;
+}
 #include "engine/block_loops.inc"
 
 }  // namespace avx512
@@ -237,7 +335,8 @@ bool can_classify(ByteClassifier classifier) {
     case ByteClassifier::kAvx512:
 #if defined(TX8CONV_HAVE_AVX)
       return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-             __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+             __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("bmi") &&
+             __builtin_cpu_supports("bmi2");
 #else
       return false;
 #endif
