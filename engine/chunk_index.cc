@@ -10,7 +10,8 @@
 #include <emmintrin.h>
 #endif
 // AVX2 and AVX-512 (with VBMI, its byte-wide table lookups) where the processor has them,
-// chosen when the program runs. Not on Windows, where the compiler cannot align the stack for their registers.
+// chosen when the program runs. Not on Windows, where the compiler cannot align the stack
+// for their registers.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define TX8CONV_HAVE_AVX 1
 #include <immintrin.h>
