@@ -10,6 +10,7 @@
 #include "engine/chunk_index.h"
 #include "engine/convert.h"
 #include "engine/memory_stream.h"
+#include "engine/number.h"
 #include "engine/scanner.h"
 
 namespace tx8conv {
@@ -138,6 +139,26 @@ BENCHMARK_CAPTURE(index_one_chunk, portable, ByteClassifier::kPortable);
 BENCHMARK_CAPTURE(index_one_chunk, sse2, ByteClassifier::kSse2);
 BENCHMARK_CAPTURE(index_one_chunk, avx2, ByteClassifier::kAvx2);
 BENCHMARK_CAPTURE(index_one_chunk, avx512, ByteClassifier::kAvx512);
+
+// Numbers as the cut-off cycle writes them: up to three decimals.
+void write_g_typical(benchmark::State& state) {
+  std::mt19937 random(7);
+  std::vector<double> values;
+  for (int i = 0; i < 1024; ++i) {
+    const int places = static_cast<int>(random() % 4);
+    double v = static_cast<double>(random() % 100000);
+    for (int p = 0; p < places; ++p) v /= 10;
+    values.push_back(v + 0.5 * (places == 0));
+  }
+  char buffer[kFormatGBufferSize];
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (double v : values) total += write_g(v, buffer);
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(write_g_typical);
 
 }  // namespace
 }  // namespace tx8conv
