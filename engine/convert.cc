@@ -107,6 +107,16 @@ class TextWriter {
     flush_when_full();
   }
 
+  // Adds a line that holds no line feed, with its bytes from `begin` to `end` replaced by
+  // `inserted` (whose line feeds become CR LF), and CR LF.
+  void write_line_replacing(std::string_view body, std::size_t begin, std::size_t end,
+                            std::string_view inserted) {
+    add_bytes(body.substr(0, begin));
+    add_text(inserted);
+    add_line("", body.substr(end), "", true);
+    flush_when_full();
+  }
+
   // Adds bytes that are already in their written form.
   void write_verbatim(std::string_view bytes) {
     add_bytes(bytes);
@@ -151,6 +161,7 @@ class TextWriter {
   }
 
   void add_bytes(std::string_view bytes) {
+    if (bytes.empty()) return;  // its data may be null, which memcpy must not get
     if (bytes.size() > kCapacity - size_) {
       flush();
       if (bytes.size() > kCapacity) {
@@ -278,6 +289,9 @@ class StreamConversion {
     if (first) {
       if (only_word && rule_only_reads(first->match.code)) {
         convert_read_only_line(body, *first, changed);
+      } else if (is_subroutine_call(first->match.code) && !options_.observer &&
+                 convert_call_line(line, body, crlf, *first)) {
+        return ScanStatus::kHandled;
       } else if (options_.observer || !convert_in_place(begin, body, *first, changed)) {
         const ScanStatus scan = convert_piece(body, true, *first, changed);
         if (scan != ScanStatus::kHandled) {
@@ -377,6 +391,21 @@ class StreamConversion {
     scan_line_read_only(body, context_, word);
     scanned_in_place_ = true;
     changed = finish_piece(body, true, false);
+  }
+
+  // convert_piece for a whole line (`line`, of the chunk, with its line feed) whose first
+  // word is a subroutine call that maps one number at most: the line is written from its
+  // own bytes and the replacement, with no copy to scan. Returns false, touching nothing,
+  // for any other call line. Not for a run with an observer, which gets the scanned copy.
+  bool convert_call_line(std::string_view line, std::string_view body, bool crlf, FoundWord word) {
+    const std::optional<CallEdit> edit = scan_call_line(body, context_, word);
+    if (!edit) return false;
+    context_.run.flags.comment_out = false;
+    if (!finish_piece(body, true, edit->changes_line) && crlf) return true;
+    flush_verbatim(line.data());
+    writer_.write_line_replacing(body, edit->begin, edit->end, edit->replacement);
+    verbatim_begin_ = line.data() + line.size();
+    return true;
   }
 
   // convert_piece for a whole line, from `begin` of the chunk, whose scan only turns

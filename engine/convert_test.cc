@@ -239,7 +239,9 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
                                            std::string(40, 'X'),
                                            std::string(58, 'Y'),
                                            std::string(250, 'W')};
-  FixedSubroutines map = {{"5", "L5A"}, {"77", ""}};
+  // Replacements that the scan goes on into, that remove the number, that leave it as it
+  // is and that change it.
+  FixedSubroutines map = {{"5", "L5A"}, {"77", ""}, {"1", "1"}, {"95", "9"}};
   FillingResponder responder;
   std::mt19937 random(5);
   for (int round = 0; round < 60; ++round) {
@@ -263,15 +265,22 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
     for (const std::size_t step : {std::size_t{1}, std::size_t{63}, std::size_t{64},
                                    std::size_t{65}, std::size_t{5000}, std::size_t{1} << 20}) {
       if (step == 1 && input.size() > 5000) continue;
-      SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << step);
-      Conversion convert;
-      RecordingObserver observer;
-      convert.options = options;
-      convert.options.observer = &observer;
-      ASSERT_EQ(convert(input, step), expected.output);
-      EXPECT_EQ(observer.log.str(), plain_observer.log.str());
-      EXPECT_TRUE(same_stats(convert.stats, expected.stats));
-      EXPECT_EQ(convert.run, plain_run);
+      // An observer must see every line as read, which the conversion's shortcuts do not
+      // keep; a run without one takes them.
+      for (const bool observed : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", reads of " << step
+                                        << (observed ? ", observed" : ""));
+        Conversion convert;
+        RecordingObserver observer;
+        convert.options = options;
+        if (observed) convert.options.observer = &observer;
+        ASSERT_EQ(convert(input, step), expected.output);
+        if (observed) {
+          EXPECT_EQ(observer.log.str(), plain_observer.log.str());
+        }
+        EXPECT_TRUE(same_stats(convert.stats, expected.stats));
+        EXPECT_EQ(convert.run, plain_run);
+      }
     }
   }
 }

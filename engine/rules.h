@@ -6,8 +6,10 @@
 #define TX8CONV_ENGINE_RULES_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/byte_search.h"
 #include "engine/scanner.h"
@@ -58,6 +60,14 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
 // G71, G72, G73: maps the subroutine number of every A word to the end of the line.
 // Returns kRunaway when the replacements make the line outgrow kMaxLineLength.
 ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineContext& context);
+
+// The subroutine call rule on the body of a line (its line feed left off), from `pos` after
+// its call word, for a line where the rule looks at one 'A' at most and never at a
+// comment or at what it inserts: runs it, counting the call, and returns the edit (none
+// when there is no 'A'). Returns nullopt, having done nothing, for every other line, which
+// apply_subroutine_call_rule converts.
+std::optional<CallEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
+                                               LineContext& context);
 
 }  // namespace tx8conv
 

@@ -99,6 +99,14 @@ bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord wo
   return true;
 }
 
+std::optional<CallEdit> scan_call_line(std::string_view body, LineContext& context,
+                                       FoundWord word) {
+  std::optional<CallEdit> edit =
+      apply_single_call_rule(body, word.pos + word.match.length, context);
+  if (edit) context.run.flags.line_has_angle = false;
+  return edit;
+}
+
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord word) {
   context.run.flags.line_has_angle = false;
   for (;;) {

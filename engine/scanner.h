@@ -147,11 +147,17 @@ inline constexpr WordIndex kWordIndex = make_word_index();
 // reads a line so). Takes no branch on the bytes: the chunk index asks at every letter.
 inline std::size_t word_cell_at(const char* bytes) {
   using namespace scanner_detail;
-  const auto value = [bytes](int i) { return static_cast<unsigned char>(bytes[i]) - 48u; };
-  const unsigned first = value(1), second = value(2), third = value(3);
-  const std::size_t two_digits = third < 10 ? kNoSlot : digit_slot(2, first * 10 + second);
-  const std::size_t one_digit = second < 10 ? two_digits : digit_slot(1, first);
-  const std::size_t slot = first < 10 ? one_digit : digit_slot(0, 0);
+  const auto value = [bytes](int i) { return static_cast<std::size_t>(bytes[i] - '0') & 0xff; };
+  const std::size_t first = value(1), second = value(2), third = value(3);
+  // Each choice is made with masks, which a compiler cannot turn into a branch that the
+  // random digits of a program would mispredict.
+  const auto choose = [](bool condition, std::size_t if_true, std::size_t if_false) {
+    const std::size_t all = std::size_t{0} - condition;
+    return (if_true & all) | (if_false & ~all);
+  };
+  const std::size_t two_digits = choose(third < 10, kNoSlot, digit_slot(2, first * 10 + second));
+  const std::size_t one_digit = choose(second < 10, two_digits, digit_slot(1, first));
+  const std::size_t slot = choose(first < 10, one_digit, digit_slot(0, 0));
   return kWordIndex.letter_row[static_cast<unsigned char>(bytes[0])] * kRowSize + slot;
 }
 
@@ -233,6 +239,26 @@ ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord fir
 // false, touching neither the line nor the state, where it might insert; `changed` tells
 // whether a byte was turned.
 bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, bool& changed);
+
+// What the subroutine call rule makes of a line where it maps one number at most: the bytes
+// from `begin` to `end` become `replacement`, which lives as find_replacement says.
+struct CallEdit {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string_view replacement;
+  bool changes_line = false;  // the replacement differs from the bytes it replaces
+};
+
+// True for G71, G72 and G73, the subroutine calls.
+inline bool is_subroutine_call(CommandCode code) {
+  return code >= CommandCode::kG71 && code <= CommandCode::kG73;
+}
+
+// scan_line_from for the body of a line (its line feed left off) whose first word `word` is
+// a subroutine call, where the call rule maps one number at most (see
+// apply_single_call_rule): returns the edit, the line's state set as after a scan. Returns
+// nullopt, touching neither the line's state nor the counts, for every other such line.
+std::optional<CallEdit> scan_call_line(std::string_view body, LineContext& context, FoundWord word);
 
 // True when the rule of `code` only reads the line (it may mark the line to be put in
 // parentheses): G59 and the parameter words.

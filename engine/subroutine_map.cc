@@ -112,36 +112,45 @@ SubroutineTable::SubroutineTable(std::string bytes) {
 }
 
 void SubroutineTable::add(std::string from, std::string to) {
-  const std::uint64_t key_hash = hash(from);
-  std::size_t at = key_hash & (slots_.size() - 1);
-  for (; slots_[at].entry != 0; at = (at + 1) & (slots_.size() - 1)) {
-    if (slots_[at].hash == key_hash && entries_[slots_[at].entry - 1].from == from) return;
-  }
+  const std::size_t at = slot_of(from);
+  if (slots_[at].entry != 0) return;
+  slots_[at] = {key(from), static_cast<std::uint32_t>(from.size()),
+                static_cast<std::uint32_t>(entries_.size() + 1)};
   entries_.push_back({std::move(from), std::move(to)});
-  slots_[at] = {key_hash, static_cast<std::uint32_t>(entries_.size())};
 }
 
-std::uint64_t SubroutineTable::hash(std::string_view text) {
-  std::uint64_t h = text.size();
-  for (const char c : text) h = h * 31 + static_cast<unsigned char>(c);
-  // Spreads the bits (the finishing step of MurmurHash3), since a probe starts at the
-  // low ones.
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdu;
-  return h ^ h >> 33;
+std::uint64_t SubroutineTable::key(std::string_view text) {
+  std::uint64_t k = 0;
+  if (text.size() <= kLongestOwnKey) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      k |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return k;
+  }
+  for (const char c : text) k = k * 31 + static_cast<unsigned char>(c);
+  return k;
+}
+
+std::size_t SubroutineTable::slot_of(std::string_view text) const {
+  const std::uint64_t text_key = key(text);
+  // Spreads the bits (the finishing step of MurmurHash3), since a probe starts at the low
+  // ones.
+  std::uint64_t start = text_key ^ text.size();
+  start ^= start >> 33;
+  start *= 0xff51afd7ed558ccdu;
+  start ^= start >> 33;
+  std::size_t at = start & (slots_.size() - 1);
+  for (; slots_[at].entry != 0; at = (at + 1) & (slots_.size() - 1)) {
+    const Slot& slot = slots_[at];
+    if (slot.key != text_key || slot.length != text.size()) continue;
+    if (text.size() <= kLongestOwnKey || entries_[slot.entry - 1].from == text) break;
+  }
+  return at;
 }
 
 std::optional<std::string_view> SubroutineTable::find(std::string_view digits) const {
-  const std::uint64_t key_hash = hash(digits);
-  for (std::size_t at = key_hash & (slots_.size() - 1); slots_[at].entry != 0;
-       at = (at + 1) & (slots_.size() - 1)) {
-    if (slots_[at].hash != key_hash) continue;
-    const Entry& entry = entries_[slots_[at].entry - 1];
-    if (entry.from != digits) continue;
-    if (entry.to.empty()) return std::nullopt;
-    return entry.to;
-  }
-  return std::nullopt;
+  const std::uint32_t entry = slots_[slot_of(digits)].entry;
+  if (entry == 0 || entries_[entry - 1].to.empty()) return std::nullopt;
+  return entries_[entry - 1].to;
 }
 
 SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)

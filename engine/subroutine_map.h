@@ -102,19 +102,24 @@ class SubroutineTable {
     std::string from;
     std::string to;
   };
-  // A slot of the open-addressed table of entries: the hash of the entry's "TX8" value and
-  // the entry's index plus one (0: the slot is empty). A lookup probes the slots one after
-  // the other from its hash's, in a table of a power of two of slots at most half full: no
-  // division and no node to follow, which a lookup of every call in a program would feel.
+  // A slot of the open-addressed table of entries. A lookup probes the slots one after
+  // the other from the one its key picks, in a table of a power of two of slots at most
+  // half full: no division and no node to follow, which a lookup of every call in a
+  // program would feel. The keys are texts of at most 9 bytes, mostly digits: a text of up
+  // to 8 bytes is its own key, its bytes in one number, so that, with its length, it is
+  // found without a comparison of texts; a longer one's key is its hash.
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t entry = 0;
+    std::uint64_t key = 0;
+    std::uint32_t length = 0;  // of the entry's "TX8" value
+    std::uint32_t entry = 0;   // the entry's index plus one; 0: the slot is empty
   };
+  static constexpr std::size_t kLongestOwnKey = 8;
 
   // Adds an entry unless one with its "TX8" value is there already (the first one counts).
   void add(std::string from, std::string to);
-  // The keys are texts of at most 9 bytes, mostly digits.
-  static std::uint64_t hash(std::string_view text);
+  // The slot that holds `text`, or the empty slot where it would go.
+  std::size_t slot_of(std::string_view text) const;
+  static std::uint64_t key(std::string_view text);
 
   std::string bytes_;
   std::vector<Entry> entries_;
