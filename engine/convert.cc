@@ -12,6 +12,7 @@
 #include "engine/byte_search.h"
 #include "engine/chunk_index.h"
 #include "engine/file_io.h"
+#include "engine/number.h"
 
 namespace tx8conv {
 namespace {
@@ -211,7 +212,8 @@ class StreamConversion {
       : input_(in, options.remove_m40_m41),
         writer_(out),
         options_(options),
-        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats, 1} {}
+        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats,
+                 1,   &cycle_values_} {}
 
   // Converts the whole text, with the prefix before it and the suffix after it.
   ConvertStatus run() {
@@ -485,6 +487,7 @@ class StreamConversion {
   InputChunks input_;
   TextWriter writer_;
   const ConversionOptions& options_;
+  RepeatedValues cycle_values_;  // before context_, which points to it
   LineContext context_;
   const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
   std::string partial_;                   // a piece being gathered

@@ -172,6 +172,18 @@ std::size_t write_g(double value, std::span<char, kFormatGBufferSize> buffer) {
   return static_cast<std::size_t>(result.ptr - buffer.data());
 }
 
+std::size_t RepeatedValues::write(std::size_t place, double value,
+                                  std::span<char, kFormatGBufferSize> buffer) {
+  Written& written = written_[place];
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if (written.length == 0 || written.bits != bits) {
+    written.length = write_g(value, written.text);
+    written.bits = bits;
+  }
+  std::memcpy(buffer.data(), written.text, kFormatGBufferSize);
+  return written.length;
+}
+
 std::string format_g(double value) {
   char buffer[kFormatGBufferSize];
   return std::string(buffer, write_g(value, buffer));

@@ -7,6 +7,7 @@
 #define TX8CONV_ENGINE_NUMBER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,26 @@ inline constexpr std::size_t kFormatGBufferSize = 16;
 // text may be overwritten too. The rules of the changed lines format thousands of values,
 // so this form allocates nothing.
 std::size_t write_g(double value, std::span<char, kFormatGBufferSize> buffer);
+
+// write_g for values that come back to the same places: each of kPlaces keeps the text of
+// the value written there last, which it copies while the value stays the same (the same
+// bits, so the same text). A cut-off cycle writes its six values again and again, mostly
+// unchanged.
+class RepeatedValues {
+ public:
+  static constexpr std::size_t kPlaces = 9;
+
+  // write_g(value, buffer) for place `place` (below kPlaces).
+  std::size_t write(std::size_t place, double value, std::span<char, kFormatGBufferSize> buffer);
+
+ private:
+  struct Written {
+    std::uint64_t bits = 0;
+    std::size_t length = 0;  // 0: nothing written here yet
+    char text[kFormatGBufferSize];
+  };
+  Written written_[kPlaces];
+};
 
 }  // namespace tx8conv
 

@@ -255,6 +255,23 @@ TEST(FormatGTest, AgreesWithPrintfOnDecimalsAsProgramsHoldThem) {
   }
 }
 
+TEST(RepeatedValuesTest, WritesWhatWriteGWritesAtEveryPlace) {
+  // Values that repeat at a place, change, come back, differ only in the sign of zero or in
+  // the last bit, and the same value at other places.
+  const std::vector<std::pair<std::size_t, double>> writes = {
+      {0, 20.5}, {0, 20.5},  {1, 20.5}, {0, 3.25},      {0, 20.5},
+      {2, 0.0},  {2, -0.0},  {2, 0.0},  {3, 1e-5},      {3, std::nextafter(1e-5, 1.0)},
+      {8, -180}, {8, 1e300}, {8, -180}, {4, 0.1 + 0.2}, {4, 0.3},
+  };
+  RepeatedValues repeated;
+  for (const auto& [place, value] : writes) {
+    SCOPED_TRACE(testing::Message() << "place " << place << ", value " << value);
+    char buffer[kFormatGBufferSize];
+    const std::size_t length = repeated.write(place, value, buffer);
+    EXPECT_EQ(std::string(buffer, length), format_g(value));
+  }
+}
+
 TEST(FormatGTest, RoundsExactTiesToEven) {
   // 0.5, 2.5 and 1234565 are exact in binary: the sixth digit rounds to even.
   EXPECT_EQ(format_g(1234565), "1.23456e+06");

@@ -26,9 +26,11 @@ class BlockText {
     std::memcpy(bytes_ + size_, text.data(), text.size());
     size_ += text.size();
   }
-  void add_value(double value) {
-    size_ +=
-        write_g(value, std::span<char, kFormatGBufferSize>(bytes_ + size_, kFormatGBufferSize));
+  // Adds `value`, which the block writes at `place` of the run's repeated values (when
+  // there are any).
+  void add_value(double value, std::size_t place, RepeatedValues* repeated) {
+    const std::span<char, kFormatGBufferSize> room(bytes_ + size_, kFormatGBufferSize);
+    size_ += repeated ? repeated->write(place, value, room) : write_g(value, room);
   }
   std::string_view text() const { return {bytes_, size_}; }
 
@@ -39,14 +41,21 @@ class BlockText {
   std::size_t size_ = 0;
 };
 
+// The places of the run's repeated values that each block's values take.
+constexpr std::size_t kCutOffPlaces = 0;        // six
+constexpr std::size_t kPartGeometryPlaces = 6;  // three
+static_assert(kPartGeometryPlaces + 3 <= RepeatedValues::kPlaces);
+
 // Makes `line` the block of `words` (at most the six of the G217 block), each a text and
-// the value written after it, and a line feed.
-void write_block(std::string& line,
+// the value written after it, and a line feed. The values take the places of the run's
+// repeated values from `first_place` on.
+void write_block(std::string& line, LineContext& context, std::size_t first_place,
                  std::initializer_list<std::pair<std::string_view, double>> words) {
   BlockText block;
+  std::size_t place = first_place;
   for (const auto& [text, value] : words) {
     block.add(text);
-    block.add_value(value);
+    block.add_value(value, place++, context.cycle_values);
   }
   block.add("\n");
   line.assign(block.text());
@@ -126,17 +135,18 @@ ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& co
       return ScanStatus::kStopped;
     const std::optional<double> speed = cutting_speed(p);
     if (!speed) return ScanStatus::kSpeedOutOfRange;
-    write_block(line, {{"N217G217D", p.material_diameter},
-                       {"F", p.parting_feed},
-                       {"T", p.part_length},
-                       {"V", *speed},
-                       {"W", p.parting_tool_width},
-                       {"Z", p.zero_point}});
+    write_block(line, context, kCutOffPlaces,
+                {{"N217G217D", p.material_diameter},
+                 {"F", p.parting_feed},
+                 {"T", p.part_length},
+                 {"V", *speed},
+                 {"W", p.parting_tool_width},
+                 {"Z", p.zero_point}});
   } else if (is_part_geometry_selector(run.cycle_selector)) {
     if (part_geometry_values_missing(p) &&
         !ask_for_missing_values(ParameterSet::kPartGeometry, context))
       return ScanStatus::kStopped;
-    write_block(line,
+    write_block(line, context, kPartGeometryPlaces,
                 {{"N251G251A", p.part_diameter}, {"B", p.tube_inner_diameter}, {"E", p.chamfer}});
   } else {
     return ScanStatus::kHandled;

@@ -21,6 +21,8 @@
 
 namespace tx8conv {
 
+class RepeatedValues;
+
 // The integer codes of the recognised words.
 enum class CommandCode {
   kG1 = 1,
@@ -217,8 +219,9 @@ struct LineContext {
   bool remove_m40_m41 = true;
   SubroutineLookup* subroutines = nullptr;  // null: no subroutine call is mapped
   MissingParameterRequest* responder = nullptr;
-  FileStats* stats = nullptr;  // null: nothing is counted
-  long line_number = 0;        // of the input line being scanned, for warnings
+  FileStats* stats = nullptr;              // null: nothing is counted
+  long line_number = 0;                    // of the input line being scanned, for warnings
+  RepeatedValues* cycle_values = nullptr;  // the cycle blocks' values; null: written anew
 };
 
 enum class ScanStatus {
