@@ -75,6 +75,29 @@ void p_to_s_rule(Line& line, std::size_t& pos) {
   }
 }
 
+// The linear move rule on bytes in place, from `pos`, for a line whose turn is armed and
+// whose one 'A' stands at `angle`: the rule turns every 'C' and the number after the 'A',
+// which without a comment it meets one after the other, in any order. The turned number
+// goes into `room`, and the edit replaces the number with it. Returns false, touching
+// nothing, where the line holds a comment or no number follows the 'A'.
+bool turn_angle_in_place(BytesInPlace& bytes, std::size_t pos, std::size_t angle,
+                         ConversionState& flags, LineEdit& edit,
+                         std::span<char, kFormatGBufferSize> room) {
+  const std::string_view text = bytes;
+  if (find_first_byte<'('>(text, pos) != std::string_view::npos) return false;
+  std::size_t number_end = angle + 1;
+  double value = 0.0;
+  if (!read_number(text, number_end, value)) return false;
+  for (std::size_t c = pos; (c = find_first_byte<'C'>(text, c)) != std::string_view::npos; ++c)
+    turn(bytes, c, 'D');
+  const std::string_view number = text.substr(angle + 1, number_end - angle - 1);
+  const std::string_view turned(room.data(), write_g(value - 180.0, room));
+  edit = {angle + 1, number_end, turned, bytes.changed || turned != number};
+  flags.line_has_angle = true;
+  flags.angle_pending = false;
+  return true;
+}
+
 }  // namespace
 
 void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState& flags) {
@@ -84,19 +107,20 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
 void apply_p_to_s_rule(std::string& line, std::size_t& pos) { p_to_s_rule(line, pos); }
 
 bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode code,
-                         ConversionState& flags, bool& changed) {
+                         ConversionState& flags, LineEdit& edit,
+                         std::span<char, kFormatGBufferSize> room) {
   BytesInPlace bytes{line};
   switch (code) {
     case CommandCode::kG1:
     case CommandCode::kG9:
     case CommandCode::kA: {
-      // An angle is turned only at an 'A' while the turn is armed, and only an 'A' arms it:
-      // with no 'A', or one while the turn is not armed, no angle is turned.
+      // An angle is turned only at an 'A' while the turn is armed, and only an 'A' arms it.
       const std::string_view text = bytes;
       const std::size_t angle = find_first_byte<'A'>(text, pos);
-      if (angle != std::string_view::npos &&
-          (flags.angle_pending || find_first_byte<'A'>(text, angle + 1) != std::string_view::npos))
-        return false;
+      if (angle != std::string_view::npos) {
+        if (find_first_byte<'A'>(text, angle + 1) != std::string_view::npos) return false;
+        if (flags.angle_pending) return turn_angle_in_place(bytes, pos, angle, flags, edit, room);
+      }
       linear_move_rule(bytes, pos, flags);
       break;
     }
@@ -106,7 +130,8 @@ bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode cod
     default:
       return false;
   }
-  changed = bytes.changed;
+  edit = {};
+  edit.changes_line = bytes.changed;
   return true;
 }
 

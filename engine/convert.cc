@@ -294,7 +294,9 @@ class StreamConversion {
       } else if (is_subroutine_call(first->match.code) && !options_.observer &&
                  convert_call_line(line, body, crlf, *first)) {
         return ScanStatus::kHandled;
-      } else if (options_.observer || !convert_in_place(begin, body, *first, changed)) {
+      } else if (!options_.observer && convert_in_place(begin, line, body, crlf, *first)) {
+        return ScanStatus::kHandled;
+      } else {
         const ScanStatus scan = convert_piece(body, true, *first, changed);
         if (scan != ScanStatus::kHandled) {
           flush_verbatim(line.data());
@@ -400,28 +402,37 @@ class StreamConversion {
   // own bytes and the replacement, with no copy to scan. Returns false, touching nothing,
   // for any other call line. Not for a run with an observer, which gets the scanned copy.
   bool convert_call_line(std::string_view line, std::string_view body, bool crlf, FoundWord word) {
-    const std::optional<CallEdit> edit = scan_call_line(body, context_, word);
+    const std::optional<LineEdit> edit = scan_call_line(body, context_, word);
     if (!edit) return false;
-    context_.run.flags.comment_out = false;
-    if (!finish_piece(body, true, edit->changes_line) && crlf) return true;
-    flush_verbatim(line.data());
-    writer_.write_line_replacing(body, edit->begin, edit->end, edit->replacement);
-    verbatim_begin_ = line.data() + line.size();
+    finish_edited_line(line, body, crlf, *edit);
     return true;
   }
 
-  // convert_piece for a whole line, from `begin` of the chunk, whose scan only turns
-  // letters: done on the chunk's own bytes, which are then the converted line. Returns
-  // false, touching nothing, where the scan might insert. Not for a run with an observer,
-  // which must see the line as it was read.
-  bool convert_in_place(std::size_t begin, std::string_view body, FoundWord word, bool& changed) {
-    bool text_changed = false;
-    context_.run.flags.comment_out = false;
-    if (!scan_line_in_place(input_.bytes(begin, body.size()), context_, word, text_changed))
+  // convert_piece for a whole line, from `begin` of the chunk, whose scan turns letters and
+  // replaces one number at most: done on the chunk's own bytes, which are then the
+  // converted line but for the number. Returns false, touching nothing, where the scan
+  // might do more. Not for a run with an observer, which must see the line as read.
+  bool convert_in_place(std::size_t begin, std::string_view line, std::string_view body, bool crlf,
+                        FoundWord word) {
+    LineEdit edit;
+    if (!scan_line_in_place(input_.bytes(begin, body.size()), context_, word, edit, turned_number_))
       return false;
-    scanned_in_place_ = true;
-    changed = finish_piece(body, true, text_changed);
+    finish_edited_line(line, body, crlf, edit);
     return true;
+  }
+
+  // What follows the scan of a whole line (`line`, of the chunk) that was converted from
+  // its own bytes and `edit`, by rules that never put a line in parentheses. A line that
+  // ends in CR LF and whose bytes are its output stays in the run of bytes written as
+  // they stand.
+  void finish_edited_line(std::string_view line, std::string_view body, bool crlf,
+                          const LineEdit& edit) {
+    context_.run.flags.comment_out = false;
+    finish_piece(body, true, edit.changes_line);
+    if (crlf && (!edit.changes_line || !edit.replaces())) return;
+    flush_verbatim(line.data());
+    writer_.write_line_replacing(body, edit.begin, edit.end, edit.replacement);
+    verbatim_begin_ = line.data() + line.size();
   }
 
   // What follows the scan of every piece. Returns whether the piece changed.
@@ -489,11 +500,12 @@ class StreamConversion {
   const ConversionOptions& options_;
   RepeatedValues cycle_values_;  // before context_, which points to it
   LineContext context_;
-  const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
-  std::string partial_;                   // a piece being gathered
-  std::string line_;                      // the piece being converted
-  bool in_parentheses_ = false;           // the piece is written in parentheses
-  bool scanned_in_place_ = false;         // the piece was scanned in its own bytes, not in line_
+  const char* verbatim_begin_ = nullptr;    // start of the unchanged run not yet written
+  std::string partial_;                     // a piece being gathered
+  std::string line_;                        // the piece being converted
+  bool in_parentheses_ = false;             // the piece is written in parentheses
+  bool scanned_in_place_ = false;           // the piece was scanned in its own bytes, not in line_
+  char turned_number_[kFormatGBufferSize];  // the angle that a line turned in place gets
 };
 
 }  // namespace

@@ -208,6 +208,8 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
                                            "C2 ",
                                            "A95 ",
                                            "G1 A30",
+                                           "\r\nG1 A30 F1\r\n",  // arms the turn
+                                           "\r\nG1 X5 C1 A95 C2\r\n",
                                            "G9 ",
                                            "G92 ",
                                            "P12 ",

@@ -35,13 +35,15 @@ void apply_linear_move_rule(std::string& line, std::size_t& pos, ConversionState
 void apply_p_to_s_rule(std::string& line, std::size_t& pos);
 
 // The linear move rule (for G1, G9 and A) or the P to S rule (for G92, `code`) on the bytes
-// of a line where they stand, from `pos`: where the rule turns letters into others and
-// inserts nothing. That holds for the P to S rule everywhere, and for the linear move rule
-// on a line where it turns no angle (which may write a number of another length). Runs the
-// rule and returns true, with `changed` telling whether a byte was turned; returns false,
-// touching nothing, where the rule might insert.
+// of a line where they stand, from `pos`, where the rule turns letters into others and
+// replaces one number at most. That holds for the P to S rule everywhere, and for the
+// linear move rule on a line with one 'A' at most: one that turns no angle, or one that,
+// without a comment, turns the number after its 'A', which is written into `room`. Runs
+// the rule and returns true with the edit; returns false, touching nothing, for every
+// other line.
 bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode code,
-                         ConversionState& flags, bool& changed);
+                         ConversionState& flags, LineEdit& edit,
+                         std::span<char, kFormatGBufferSize> room);
 
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove);
@@ -66,7 +68,7 @@ ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineC
 // comment or at what it inserts: runs it, counting the call, and returns the edit (none
 // when there is no 'A'). Returns nullopt, having done nothing, for every other line, which
 // apply_subroutine_call_rule converts.
-std::optional<CallEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
+std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
                                                LineContext& context);
 
 }  // namespace tx8conv

@@ -89,19 +89,20 @@ void scan_line_read_only(std::string_view line, LineContext& context, FoundWord 
   run_reading_rule(word.match.code, line, pos, context.run);
 }
 
-bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, bool& changed) {
+bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
+                        std::span<char, kFormatGBufferSize> room) {
   // The rules that may run in place take the rest of the line: no word follows.
   ConversionState flags = context.run.flags;
   flags.line_has_angle = false;
   std::size_t pos = word.pos + word.match.length;
-  if (!apply_rule_in_place(line, pos, word.match.code, flags, changed)) return false;
+  if (!apply_rule_in_place(line, pos, word.match.code, flags, edit, room)) return false;
   context.run.flags = flags;
   return true;
 }
 
-std::optional<CallEdit> scan_call_line(std::string_view body, LineContext& context,
+std::optional<LineEdit> scan_call_line(std::string_view body, LineContext& context,
                                        FoundWord word) {
-  std::optional<CallEdit> edit =
+  std::optional<LineEdit> edit =
       apply_single_call_rule(body, word.pos + word.match.length, context);
   if (edit) context.run.flags.line_has_angle = false;
   return edit;

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/number.h"
 #include "engine/run_state.h"
 
 namespace tx8conv {
@@ -231,6 +232,18 @@ enum class ScanStatus {
   kSpeedOutOfRange,  // a cut-off cycle's cutting speed does not fit 32 bits
 };
 
+// A change of a line that its conversion writes from the line's own bytes: the bytes from
+// `begin` to `end` become `replacement`, which the rule that made the edit keeps alive.
+struct LineEdit {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string_view replacement;
+  bool changes_line = false;  // the line differs from the line as read
+
+  // True when bytes are replaced, not only turned where they stand.
+  bool replaces() const { return begin != end || !replacement.empty(); }
+};
+
 // Converts one line in place, running the rule of every recognised word.
 ScanStatus scan_line(std::string& line, LineContext& context);
 
@@ -238,19 +251,12 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
 
 // scan_line_from done on the line's own bytes, for a line whose first word is `word`, where
-// the scan only turns letters into others (see apply_rule_in_place in rules.h). Returns
-// false, touching neither the line nor the state, where it might insert; `changed` tells
-// whether a byte was turned.
-bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, bool& changed);
-
-// What the subroutine call rule makes of a line where it maps one number at most: the bytes
-// from `begin` to `end` become `replacement`, which lives as find_replacement says.
-struct CallEdit {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::string_view replacement;
-  bool changes_line = false;  // the replacement differs from the bytes it replaces
-};
+// the scan turns letters into others and replaces one number at most (see
+// apply_rule_in_place in rules.h): returns true with the edit, whose replacement is
+// written into `room`. Returns false, touching neither the line nor the state, where it
+// might do more.
+bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
+                        std::span<char, kFormatGBufferSize> room);
 
 // True for G71, G72 and G73, the subroutine calls.
 inline bool is_subroutine_call(CommandCode code) {
@@ -261,7 +267,7 @@ inline bool is_subroutine_call(CommandCode code) {
 // a subroutine call, where the call rule maps one number at most (see
 // apply_single_call_rule): returns the edit, the line's state set as after a scan. Returns
 // nullopt, touching neither the line's state nor the counts, for every other such line.
-std::optional<CallEdit> scan_call_line(std::string_view body, LineContext& context, FoundWord word);
+std::optional<LineEdit> scan_call_line(std::string_view body, LineContext& context, FoundWord word);
 
 // True when the rule of `code` only reads the line (it may mark the line to be put in
 // parentheses): G59 and the parameter words.

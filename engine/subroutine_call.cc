@@ -60,15 +60,15 @@ ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineC
   return ScanStatus::kHandled;
 }
 
-std::optional<CallEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
+std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
                                                LineContext& context) {
   const std::size_t letter = find_first_byte<'(', 'A'>(body, pos);
-  if (letter == std::string_view::npos) return CallEdit{};
+  if (letter == std::string_view::npos) return LineEdit{};
   // After the 'A', the rule looks at nothing but the replacement.
   if (body[letter] == '(' || find_first_byte<'(', 'A'>(body, letter + 1) != std::string_view::npos)
     return std::nullopt;
   const CallNumber number = look_up_number(body, letter + 1, context);
-  CallEdit edit;
+  LineEdit edit;
   if (number.replacement) {
     const std::string_view text = *number.replacement;
     // The rule scans on from the replacement's second byte; the line with its line feed
