@@ -409,9 +409,10 @@ class StreamConversion {
   }
 
   // convert_piece for a whole line, from `begin` of the chunk, whose scan turns letters and
-  // replaces one number at most: done on the chunk's own bytes, which are then the
-  // converted line but for the number. Returns false, touching nothing, where the scan
-  // might do more. Not for a run with an observer, which must see the line as read.
+  // replaces one stretch of bytes at most (see scan_line_in_place): done on the chunk's own
+  // bytes, which are then the converted line but for that stretch. Returns false, touching
+  // nothing, where the scan might do more. Not for a run with an observer, which must see
+  // the line as read.
   bool convert_in_place(std::size_t begin, std::string_view line, std::string_view body, bool crlf,
                         FoundWord word) {
     LineEdit edit;

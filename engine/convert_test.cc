@@ -210,6 +210,7 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
                                            "G1 A30",
                                            "\r\nG1 A30 F1\r\n",  // arms the turn
                                            "\r\nG1 X5 C1 A95 C2\r\n",
+                                           "\r\nN20 M41 S800\r\n",
                                            "G9 ",
                                            "G92 ",
                                            "P12 ",

@@ -91,11 +91,19 @@ void scan_line_read_only(std::string_view line, LineContext& context, FoundWord 
 
 bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
                         std::span<char, kFormatGBufferSize> room) {
-  // The rules that may run in place take the rest of the line: no word follows.
   ConversionState flags = context.run.flags;
   flags.line_has_angle = false;
   std::size_t pos = word.pos + word.match.length;
-  if (!apply_rule_in_place(line, pos, word.match.code, flags, edit, room)) return false;
+  if (word.match.code == CommandCode::kM40 || word.match.code == CommandCode::kM41) {
+    // The scan goes on after a spindle range word: in place only when no word follows,
+    // where removing the word (or keeping it) is all.
+    if (find_word(std::string_view(line.data(), line.size()), pos)) return false;
+    edit = {};
+    if (context.remove_m40_m41) edit = {word.pos, pos, {}, true};
+  } else if (!apply_rule_in_place(line, pos, word.match.code, flags, edit, room)) {
+    // The other rules that may run in place take the rest of the line: no word follows.
+    return false;
+  }
   context.run.flags = flags;
   return true;
 }

@@ -251,10 +251,10 @@ ScanStatus scan_line(std::string& line, LineContext& context);
 ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
 
 // scan_line_from done on the line's own bytes, for a line whose first word is `word`, where
-// the scan turns letters into others and replaces one number at most (see
-// apply_rule_in_place in rules.h): returns true with the edit, whose replacement is
-// written into `room`. Returns false, touching neither the line nor the state, where it
-// might do more.
+// the scan turns letters into others and replaces one stretch of bytes at most: the rules
+// of apply_rule_in_place in rules.h, and a spindle range word that no word follows. Returns
+// true with the edit, whose replacement, if any, is written into `room`. Returns false,
+// touching neither the line nor the state, where the scan might do more.
 bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
                         std::span<char, kFormatGBufferSize> room);
 
