@@ -146,13 +146,25 @@ class TextWriter {
   }
 
   // Adds `body` between `open` and `close`, each of at most two bytes, and CR LF when
-  // `ends_line`.
+  // `ends_line`: with one look at the room left, since most lines are added so.
   void add_line(std::string_view open, std::string_view body, std::string_view close,
                 bool ends_line) {
-    add_short(open);
-    add_bytes(body);
-    add_short(close);
-    if (ends_line) add_short("\r\n");
+    const std::size_t size = open.size() + body.size() + close.size() + 2;
+    if (size > kCapacity - size_) {
+      flush();
+      if (size > kCapacity) {  // a body longer than the buffer goes out on its own
+        add_short(open);
+        add_bytes(body);
+        add_short(close);
+        if (ends_line) add_short("\r\n");
+        return;
+      }
+    }
+    char* out = std::copy(open.begin(), open.end(), buffer_.get() + size_);
+    if (!body.empty()) std::memcpy(out, body.data(), body.size());
+    out = std::copy(close.begin(), close.end(), out + body.size());
+    if (ends_line) out = std::copy_n("\r\n", 2, out);
+    size_ = static_cast<std::size_t>(out - buffer_.get());
   }
 
   // add_bytes for one or two bytes, which a library call would cost more than storing.
@@ -441,19 +453,21 @@ class StreamConversion {
     ConversionState& flags = context_.run.flags;
     in_parentheses_ = flags.comment_out;
     flags.comment_out = false;
-    if (!flags.line_has_angle) flags.angle_pending = false;
+    flags.angle_pending &= flags.line_has_angle;
     const bool changed = in_parentheses_ || text_changed;
-    if (changed) {
-      ++context_.stats->lines_changed;
-      if (options_.observer) {
-        const std::string piece = std::string(body) + (ends_line ? "\n" : "");
-        const std::string& scanned = scanned_in_place_ ? piece : line_;
-        options_.observer->line_changed(context_.line_number, piece,
-                                        in_parentheses_ ? in_parentheses(scanned) : scanned);
-      }
-    }
+    context_.stats->lines_changed += changed;
+    if (changed && options_.observer) [[unlikely]]
+      report_changed_piece(body, ends_line);
     context_.line_number += ends_line;
     return changed;
+  }
+
+  // Tells the observer of the piece that finish_piece found changed.
+  [[gnu::noinline]] void report_changed_piece(std::string_view body, bool ends_line) {
+    const std::string piece = std::string(body) + (ends_line ? "\n" : "");
+    const std::string& scanned = scanned_in_place_ ? piece : line_;
+    options_.observer->line_changed(context_.line_number, piece,
+                                    in_parentheses_ ? in_parentheses(scanned) : scanned);
   }
 
   // Writes a converted piece: the piece itself when it is unchanged or was converted where
