@@ -76,8 +76,13 @@ class InputChunks {
 // Collects output and writes it in large blocks.
 class TextWriter {
  public:
+  // The bytes after a line or run of lines given to write_line, write_line_in_parentheses,
+  // write_line_replacing and write_verbatim that must be readable (their contents do not
+  // matter): those are copied in whole blocks of this size.
+  static constexpr std::size_t kSlack = 64;
+
   explicit TextWriter(ByteSink& out)
-      : out_(out), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
+      : out_(out), buffer_(std::make_unique_for_overwrite<char[]>(kCapacity + kSlack)) {}
 
   // Adds `text` with every line feed turned into CR LF.
   void write(std::string_view text) {
@@ -112,7 +117,7 @@ class TextWriter {
   // `inserted` (whose line feeds become CR LF), and CR LF.
   void write_line_replacing(std::string_view body, std::size_t begin, std::size_t end,
                             std::string_view inserted) {
-    add_bytes(body.substr(0, begin));
+    add_bytes_in_blocks(body.substr(0, begin));
     add_text(inserted);
     add_line("", body.substr(end), "", true);
     flush_when_full();
@@ -120,7 +125,7 @@ class TextWriter {
 
   // Adds bytes that are already in their written form.
   void write_verbatim(std::string_view bytes) {
-    add_bytes(bytes);
+    add_bytes_in_blocks(bytes);
     flush_when_full();
   }
 
@@ -161,7 +166,7 @@ class TextWriter {
       }
     }
     char* out = std::copy(open.begin(), open.end(), buffer_.get() + size_);
-    if (!body.empty()) std::memcpy(out, body.data(), body.size());
+    copy_in_blocks(out, body);
     out = std::copy(close.begin(), close.end(), out + body.size());
     if (ends_line) out = std::copy_n("\r\n", 2, out);
     size_ = static_cast<std::size_t>(out - buffer_.get());
@@ -171,6 +176,22 @@ class TextWriter {
   void add_short(std::string_view bytes) {
     if (kCapacity - size_ < 2) flush();
     for (const char c : bytes) buffer_[size_++] = c;
+  }
+
+  // Copies `bytes` to `to` in blocks of kSlack, as many as they need: up to kSlack - 1
+  // bytes more are read after them and written after their copy. A copy whose size is known
+  // only when the program runs would cost a library call that branches on the size, where
+  // most lines and runs of lines fit in one or two blocks.
+  static void copy_in_blocks(char* to, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size(); done += kSlack)
+      std::memcpy(to + done, bytes.data() + done, kSlack);
+  }
+
+  // add_bytes for bytes after which kSlack are readable.
+  void add_bytes_in_blocks(std::string_view bytes) {
+    if (bytes.size() > kCapacity - size_) return add_bytes(bytes);
+    copy_in_blocks(buffer_.get() + size_, bytes);
+    size_ += bytes.size();
   }
 
   void add_bytes(std::string_view bytes) {
@@ -195,6 +216,10 @@ class TextWriter {
   std::size_t size_ = 0;
   bool ok_ = true;
 };
+
+// A line of the chunk, and a run of them, is given to the writer with the chunk's padding
+// after it.
+static_assert(kChunkPadding >= TextWriter::kSlack);
 
 // Puts a line in parentheses, keeping its line feed at the end.
 std::string in_parentheses(std::string_view line) {
@@ -225,7 +250,10 @@ class StreamConversion {
         writer_(out),
         options_(options),
         context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats,
-                 1,   &cycle_values_} {}
+                 1,   &cycle_values_} {
+    // A piece's body goes to the writer, which reads past it.
+    partial_.reserve(kMaxPieceLength + 1 + TextWriter::kSlack);
+  }
 
   // Converts the whole text, with the prefix before it and the suffix after it.
   ConvertStatus run() {
