@@ -280,7 +280,8 @@ class StreamConversion {
     const std::string_view chunk = input_.chunk();
     const ChunkIndex& index = input_.index();
     verbatim_begin_ = chunk.data();
-    std::size_t done = 0;  // where the lines not yet counted begin
+    chunk_first_line_ = context_.line_number;
+    std::size_t done = 0;  // where the lines not yet converted or passed on begin
     if (!partial_.empty()) {
       // The piece gathered from the chunk before goes on up to the first line feed here.
       const std::size_t end = next_line_start(index, 0);
@@ -288,31 +289,43 @@ class StreamConversion {
       if (scan != ScanStatus::kHandled) return scan;
       done = end;
     }
-    std::size_t lines_done = line_feeds_before(index, done);
     for (std::size_t block = done / 64; block < index.lines_to_convert.size(); ++block) {
       std::uint64_t marked = index.lines_to_convert[block];
       if (block == done / 64) marked &= ~low_bits(done % 64);
       for (; marked != 0; marked &= marked - 1) {
         const std::size_t end = 64 * block + static_cast<std::size_t>(std::countr_zero(marked)) + 1;
-        const std::size_t lines_before = line_feeds_before(index, end - 1);
-        pass_unchanged_lines(lines_before - lines_done);
-        const ScanStatus scan = convert_marked_line(line_start(index, end - 1), end);
+        const std::size_t begin = line_start(index, end - 1);
+        if (begin > done) pass_unchanged_lines();
+        const ScanStatus scan = convert_marked_line(begin, end);
         if (scan != ScanStatus::kHandled) return scan;
         done = end;
-        lines_done = lines_before + 1;
       }
     }
     // The lines after the last marked one, and the start of a line that goes on.
-    pass_unchanged_lines(index.line_feed_counts.back() - lines_done);
-    return convert_in_pieces(chunk.substr(std::max(done, line_start(index, chunk.size()))));
+    const std::size_t last_line = line_start(index, chunk.size());
+    if (last_line > done) pass_unchanged_lines();
+    context_.line_number = chunk_first_line_ + static_cast<long>(index.line_feed_counts.back());
+    return convert_in_pieces(chunk.substr(std::max(done, last_line)));
+  }
+
+  // Sets the line number for the marked line that begins at `begin` of the chunk. The
+  // conversion of a marked line keeps it only where it is read: by the observer, and by
+  // the rules of the lines that are copied to be scanned (an unmapped call is kept with its
+  // number).
+  void number_line(std::size_t begin) {
+    context_.line_number =
+        chunk_first_line_ + static_cast<long>(line_feeds_before(input_.index(), begin));
   }
 
   // Converts the marked line from `begin` to `end` (after its line feed).
   ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
-    if (index.lines_in_pieces[(end - 1) / 64] >> ((end - 1) % 64) & 1)
+    if (options_.observer) number_line(begin);
+    if (index.lines_in_pieces[(end - 1) / 64] >> ((end - 1) % 64) & 1) {
+      number_line(begin);
       return convert_in_pieces(line);
+    }
     const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
     const std::string_view body = line.substr(0, line.size() - 1 - crlf);
     // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
@@ -332,11 +345,12 @@ class StreamConversion {
       if (only_word && rule_only_reads(first->match.code)) {
         convert_read_only_line(body, *first, changed);
       } else if (is_subroutine_call(first->match.code) && !options_.observer &&
-                 convert_call_line(line, body, crlf, *first)) {
+                 convert_call_line(begin, line, body, crlf, *first)) {
         return ScanStatus::kHandled;
       } else if (!options_.observer && convert_in_place(begin, line, body, crlf, *first)) {
         return ScanStatus::kHandled;
       } else {
+        number_line(begin);
         const ScanStatus scan = convert_piece(body, true, *first, changed);
         if (scan != ScanStatus::kHandled) {
           flush_verbatim(line.data());
@@ -355,12 +369,10 @@ class StreamConversion {
     return ScanStatus::kHandled;
   }
 
-  // Takes note of `count` whole lines that the index passes on unchanged.
-  void pass_unchanged_lines(std::size_t count) {
-    if (count == 0) return;
+  // Takes note of whole lines that the index passes on unchanged.
+  void pass_unchanged_lines() {
     ConversionState& flags = context_.run.flags;
     flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
-    context_.line_number += static_cast<long>(count);
   }
 
   // Converts `bytes` piece by piece: moves them into partial_, dropping carriage returns,
@@ -441,7 +453,9 @@ class StreamConversion {
   // word is a subroutine call that maps one number at most: the line is written from its
   // own bytes and the replacement, with no copy to scan. Returns false, touching nothing,
   // for any other call line. Not for a run with an observer, which gets the scanned copy.
-  bool convert_call_line(std::string_view line, std::string_view body, bool crlf, FoundWord word) {
+  bool convert_call_line(std::size_t begin, std::string_view line, std::string_view body, bool crlf,
+                         FoundWord word) {
+    number_line(begin);  // an unmapped call is kept with it
     const std::optional<LineEdit> edit = scan_call_line(body, context_, word);
     if (!edit) return false;
     finish_edited_line(line, body, crlf, *edit);
@@ -543,11 +557,12 @@ class StreamConversion {
   const ConversionOptions& options_;
   RepeatedValues cycle_values_;  // before context_, which points to it
   LineContext context_;
-  const char* verbatim_begin_ = nullptr;    // start of the unchanged run not yet written
-  std::string partial_;                     // a piece being gathered
-  std::string line_;                        // the piece being converted
-  bool in_parentheses_ = false;             // the piece is written in parentheses
-  bool scanned_in_place_ = false;           // the piece was scanned in its own bytes, not in line_
+  const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
+  long chunk_first_line_ = 0;      // the number of the line that holds the chunk's first byte
+  std::string partial_;            // a piece being gathered
+  std::string line_;               // the piece being converted
+  bool in_parentheses_ = false;    // the piece is written in parentheses
+  bool scanned_in_place_ = false;  // the piece was scanned in its own bytes, not in line_
   char turned_number_[kFormatGBufferSize];  // the angle that a line turned in place gets
 };
 
