@@ -196,15 +196,31 @@ inline std::uint64_t lane_bits(Lanes lanes) {
 #endif
 namespace avx512 {
 
-// A byte-wide table lookup finds a word from its letter and the value of the digit run
-// after it, which, written as a slot, is the table's index: the one- or two-digit value, or
-// kNoDigits or kLongRun. A two-digit run that begins with 0 names the same word as its
-// second digit alone (G01 and G1, L05 and L5, and neither G00 nor G0), so the two share a
-// slot; the tables below are checked to show it.
+// Three byte-wide table lookups classify a block:
+// - the text table gives every byte its classes as a character (line feed, carriage
+//   return, the rules' stops, 'A') and, for G, L and M, the row of its letter;
+// - the digit run after every byte is written as a slot: its one- or two-digit value, or
+//   kNoDigits or kLongRun. A two-digit run that begins with 0 names the same word as its
+//   second digit alone (G01 and G1, L05 and L5, and neither G00 nor G0), so the two share
+//   a slot. The slot table folds the slots at which a word can stand into codes below 32;
+//   a letter's row and the code then index the table of the words' classes.
+// A word 'A' takes no digits: the text table alone finds it. The tables are made from the
+// scanner's word table, and make_tables checks all that they rely on.
 constexpr std::uint8_t kNoDigits = 100;
 constexpr std::uint8_t kLongRun = 101;  // three digits or more: no word
+constexpr std::size_t kCodes = 32;
 
-// The class bits of a table entry, one for each word mask of BlockClasses.
+// The bits of the text table.
+constexpr std::uint8_t kLineFeed = 0x01;
+constexpr std::uint8_t kCarriageReturn = 0x02;
+constexpr std::uint8_t kParenthesis = 0x04;
+constexpr std::uint8_t kLetterC = 0x08;
+constexpr std::uint8_t kLetterP = 0x10;
+constexpr std::uint8_t kRow = 0x60;      // 1, 2 or 3 times kCodes: the row of G, L or M
+constexpr std::uint8_t kLetterA = 0x80;  // the sign bit, which one instruction makes a mask
+constexpr std::array<char, 3> kRowLetters = {'G', 'L', 'M'};
+
+// The class bits of the word table, one for each word mask of BlockClasses.
 constexpr std::array<std::uint64_t BlockClasses::*, 4> kClassMasks = {
     &BlockClasses::always_acts, &BlockClasses::linear_move, &BlockClasses::p_to_s,
     &BlockClasses::spindle_range};
@@ -215,55 +231,90 @@ constexpr std::uint8_t class_bit(std::uint64_t BlockClasses::*mask) {
   return 0;
 }
 
-// The class bit of the word in the scanner's table at `cell`, or 0 for none.
-constexpr std::uint8_t class_of_cell(std::size_t cell) {
-  const std::uint16_t entry = scanner_detail::kWordIndex.entries[cell];
+// The class bit of the word in the scanner's table at `cell` of the row of `letter`, or 0.
+constexpr std::uint8_t class_of_cell(char letter, std::size_t cell) {
+  using namespace scanner_detail;
+  const std::size_t row = kWordIndex.letter_row[static_cast<unsigned char>(letter)];
+  if (row == kNoWordRow) return 0;
+  const std::uint16_t entry = kWordIndex.entries[row * kRowSize + cell];
   if (entry == 0) return 0;
-  return class_bit(word_mask(static_cast<CommandCode>(entry >> scanner_detail::kEntryCodeShift)));
+  return class_bit(word_mask(static_cast<CommandCode>(entry >> kEntryCodeShift)));
 }
 
-constexpr std::array<char, 4> kLetters = {'A', 'G', 'L', 'M'};
+// The class bit of the word that `letter` and a digit run of slot `slot` make, or 0.
+constexpr std::uint8_t class_at(char letter, std::size_t slot) {
+  using namespace scanner_detail;
+  return class_of_cell(letter, slot == kNoDigits  ? digit_slot(0, 0)
+                               : slot == kLongRun ? kNoSlot
+                                                  : digit_slot(2, slot));
+}
 
-// For each letter, the class bits by slot; the other 26 of its 128 entries stay 0.
-struct WordTables {
-  alignas(64) std::array<std::array<std::uint8_t, 128>, kLetters.size()> by_letter{};
-  alignas(64) std::array<std::uint8_t, 64> tens{};  // by the low six bits of a digit
-  bool slots_agree = true;  // "0d" and "d" name the same word for every letter
+struct Tables {
+  alignas(64) std::array<std::uint8_t, 128> text{};     // by byte, for bytes below 128
+  alignas(64) std::array<std::uint8_t, 128> codes{};    // by slot
+  alignas(64) std::array<std::uint8_t, 128> classes{};  // by row bits and code
+  alignas(64) std::array<std::uint8_t, 64> tens{};      // by the low six bits of a digit
+  bool sound = true;                                    // every check below holds
 };
 
-constexpr WordTables make_word_tables() {
+constexpr Tables make_tables() {
   using namespace scanner_detail;
-  WordTables tables;
-  for (std::size_t i = 0; i < kLetters.size(); ++i) {
-    const std::size_t row =
-        kWordIndex.letter_row[static_cast<unsigned char>(kLetters[i])] * kRowSize;
-    auto& table = tables.by_letter[i];
-    for (std::size_t value = 0; value < 100; ++value)
-      table[value] = class_of_cell(row + digit_slot(2, value));
-    for (std::size_t value = 0; value < 10; ++value)
-      if (table[value] != class_of_cell(row + digit_slot(1, value))) tables.slots_agree = false;
-    table[kNoDigits] = class_of_cell(row + digit_slot(0, 0));
-    table[kLongRun] = class_of_cell(row + kNoSlot);
+  Tables t;
+  t.text['\n'] = kLineFeed;
+  t.text['\r'] = kCarriageReturn;
+  t.text['('] = kParenthesis;
+  t.text['C'] = kLetterC;
+  t.text['P'] = kLetterP;
+  t.text['A'] = kLetterA;
+  for (std::size_t row = 0; row < kRowLetters.size(); ++row)
+    t.text[static_cast<unsigned char>(kRowLetters[row])] =
+        static_cast<std::uint8_t>((row + 1) * kCodes);
+  std::size_t codes = 1;  // 0: no word stands at the slot
+  for (std::size_t slot = 0; slot <= kLongRun; ++slot) {
+    bool word = false;
+    for (char letter : kRowLetters) word = word || class_at(letter, slot) != 0;
+    if (!word) continue;
+    if (codes == kCodes) {
+      t.sound = false;
+      break;
+    }
+    t.codes[slot] = static_cast<std::uint8_t>(codes);
+    for (std::size_t row = 0; row < kRowLetters.size(); ++row)
+      t.classes[(row + 1) * kCodes + codes] = class_at(kRowLetters[row], slot);
+    ++codes;
   }
   for (std::size_t digit = 0; digit < 10; ++digit)
-    tables.tens[('0' + digit) % 64] = static_cast<std::uint8_t>(10 * digit);
-  return tables;
+    t.tens[('0' + digit) % 64] = static_cast<std::uint8_t>(10 * digit);
+  // A one-digit run is read as its two-digit form with a leading 0.
+  for (char letter : {'A', 'G', 'L', 'M'})
+    for (std::size_t digit = 0; digit < 10; ++digit)
+      if (class_of_cell(letter, digit_slot(1, digit)) != class_at(letter, digit)) t.sound = false;
+  // The letters of the rows and 'A' are those that begin a word, and 'A' is a word of the
+  // linear move only without digits.
+  if (kNoWordRow != kRowLetters.size() + 1 || kWordIndex.letter_row['A'] == kNoWordRow)
+    t.sound = false;
+  for (char letter : kRowLetters)
+    if (kWordIndex.letter_row[static_cast<unsigned char>(letter)] == kNoWordRow) t.sound = false;
+  for (std::size_t slot = 0; slot <= kLongRun; ++slot) {
+    const std::uint8_t expected =
+        slot == kNoDigits ? class_bit(&BlockClasses::linear_move) : std::uint8_t{0};
+    if (class_at('A', slot) != expected) t.sound = false;
+  }
+  return t;
 }
 
-constexpr WordTables kWordTables = make_word_tables();
-static_assert(kWordTables.slots_agree);
-// Every letter that begins a word has its table (there are as many as there are rows).
-static_assert([] {
-  for (char c : kLetters)
-    if (scanner_detail::kWordIndex.letter_row[static_cast<unsigned char>(c)] ==
-        scanner_detail::kNoWordRow)
-      return false;
-  return scanner_detail::kNoWordRow == kLetters.size();
-}());
+constexpr Tables kTables = make_tables();
+static_assert(kTables.sound);
 
 inline __m512i load(const void* at) { return _mm512_loadu_si512(at); }
-inline __mmask64 equal(__m512i text, char c) {
-  return _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(c));
+// A byte-wide lookup of the 128-byte `table` at the low seven bits of every byte of
+// `index`, 0 where `mask` is clear.
+inline __m512i look_up(const std::array<std::uint8_t, 128>& table, __m512i index,
+                       __mmask64 mask = ~__mmask64{0}) {
+  return _mm512_maskz_permutex2var_epi8(mask, load(table.data()), index, load(table.data() + 64));
+}
+inline __mmask64 test(__m512i bytes, std::uint8_t bits) {
+  return _mm512_test_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(bits)));
 }
 
 [[gnu::always_inline]] inline BlockClasses classify_block(const char* bytes) {
@@ -277,31 +328,25 @@ inline __mmask64 equal(__m512i text, char c) {
   const __mmask64 long_run =
       two_digits & _mm512_cmple_epu8_mask(_mm512_sub_epi8(load(bytes + 3), zero), nine);
   // The slot of the digit run after every byte.
-  const __m512i tens =
-      _mm512_maskz_permutexvar_epi8(one_digit, first, load(kWordTables.tens.data()));
+  const __m512i tens = _mm512_maskz_permutexvar_epi8(one_digit, first, load(kTables.tens.data()));
   __m512i slot = _mm512_mask_mov_epi8(_mm512_set1_epi8(kNoDigits), one_digit, first_digit);
   slot = _mm512_mask_add_epi8(slot, two_digits, tens, second_digit);
   slot = _mm512_mask_mov_epi8(slot, long_run, _mm512_set1_epi8(kLongRun));
 
+  const __m512i kinds = look_up(kTables.text, text, ~_mm512_movepi8_mask(text));
+  // (kinds & kRow) | codes: the row of the letter, or 0, and the code of the slot.
+  const __m512i cells =
+      _mm512_ternarylogic_epi32(kinds, _mm512_set1_epi8(kRow), look_up(kTables.codes, slot), 0xea);
+  const __m512i classes = look_up(kTables.classes, cells);
+  const __mmask64 letter_a = _mm512_movepi8_mask(kinds);
   BlockClasses m;
-  __m512i classes = _mm512_setzero_si512();
-  __mmask64 letter_a = 0;
-  for (std::size_t i = 0; i < kLetters.size(); ++i) {
-    const __mmask64 letter = equal(text, kLetters[i]);
-    if (kLetters[i] == 'A') letter_a = letter;
-    const std::uint8_t* table = kWordTables.by_letter[i].data();
-    classes = _mm512_or_si512(
-        classes, _mm512_maskz_permutex2var_epi8(letter, load(table), slot, load(table + 64)));
-  }
   for (std::size_t bit = 0; bit < kClassMasks.size(); ++bit)
-    m.*kClassMasks[bit] =
-        _mm512_test_epi8_mask(classes, _mm512_set1_epi8(static_cast<char>(1 << bit)));
-
-  const __mmask64 paren = equal(text, '(');
-  m.line_feeds = equal(text, '\n');
-  m.carriage_returns = equal(text, '\r');
-  m.linear_move_stops = paren | equal(text, 'C') | letter_a;
-  m.p_to_s_stops = paren | equal(text, 'P');
+    m.*kClassMasks[bit] = test(classes, static_cast<std::uint8_t>(1 << bit));
+  m.linear_move |= letter_a & ~one_digit;
+  m.line_feeds = test(kinds, kLineFeed);
+  m.carriage_returns = test(kinds, kCarriageReturn);
+  m.linear_move_stops = test(kinds, kParenthesis | kLetterC | kLetterA);
+  m.p_to_s_stops = test(kinds, kParenthesis | kLetterP);
   return m;
 }
 #include "engine/block_loops.inc"
