@@ -92,6 +92,29 @@ std::size_t find_first_byte(std::string_view text, std::size_t pos) {
   return std::string_view::npos;
 }
 
+// The bytes after a text given to find_first_byte_in_padded that must be readable.
+inline constexpr std::size_t kSearchPadding = 16;
+
+// find_first_byte for a text after which kSearchPadding bytes are readable (their contents
+// do not matter): sixteen bytes are looked at a time to the end, so a short text takes
+// one look instead of the word-by-word and byte-by-byte ends of the search.
+template <char... kBytes>
+std::size_t find_first_byte_in_padded(std::string_view text, std::size_t pos) {
+#if defined(__SSE2__)
+  for (; pos < text.size(); pos += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const unsigned in_text = text.size() - pos >= 16 ? 0xffffu : (1u << (text.size() - pos)) - 1;
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+                              (_mm_cmpeq_epi8(block, _mm_set1_epi8(kBytes)) | ...))) &
+                          in_text;
+    if (hits) return pos + static_cast<std::size_t>(std::countr_zero(hits));
+  }
+  return std::string_view::npos;
+#else
+  return find_first_byte<kBytes...>(text, pos);
+#endif
+}
+
 }  // namespace tx8conv
 
 #endif  // TX8CONV_ENGINE_BYTE_SEARCH_H_

@@ -15,10 +15,23 @@ namespace {
 // The bytes of a line that a rule may turn into others, but where nothing can be inserted
 // or removed: the line where it stands in the text that was read.
 struct BytesInPlace {
-  std::span<char> bytes;
+  std::span<char> bytes;  // kSearchPadding readable bytes follow them
   bool changed = false;
   operator std::string_view() const { return {bytes.data(), bytes.size()}; }
 };
+
+// advance_to_any_of for a line of either kind.
+template <char... kChars>
+bool advance_to_stop(const std::string& line, std::size_t& pos) {
+  return advance_to_any_of<kChars...>(line, pos);
+}
+template <char... kChars>
+bool advance_to_stop(const BytesInPlace& line, std::size_t& pos) {
+  pos = find_first_byte_in_padded<kChars...>(line, pos);
+  if (pos != std::string_view::npos) return true;
+  pos = line.bytes.size();
+  return false;
+}
 
 void turn(std::string& line, std::size_t pos, char to) { line[pos] = to; }
 void turn(BytesInPlace& line, std::size_t pos, char to) {
@@ -41,7 +54,7 @@ bool has_coordinate(std::string_view line) {
 // apply_linear_move_rule_in_place).
 template <class Line>
 void linear_move_rule(Line& line, std::size_t& pos, ConversionState& flags) {
-  while (advance_to_any_of<'(', 'C', 'A'>(std::string_view(line), pos)) {
+  while (advance_to_stop<'(', 'C', 'A'>(line, pos)) {
     pos = skip_comment(std::string_view(line), pos);
     if (char_at(line, pos) == 'C') turn(line, pos, 'D');
     if (char_at(line, pos) == 'A') {
@@ -68,7 +81,7 @@ void linear_move_rule(Line& line, std::size_t& pos, ConversionState& flags) {
 
 template <class Line>
 void p_to_s_rule(Line& line, std::size_t& pos) {
-  while (advance_to_any_of<'(', 'P'>(std::string_view(line), pos)) {
+  while (advance_to_stop<'(', 'P'>(line, pos)) {
     pos = skip_comment(std::string_view(line), pos);
     if (char_at(line, pos) == 'P') turn(line, pos, 'S');
     ++pos;
@@ -84,11 +97,12 @@ bool turn_angle_in_place(BytesInPlace& bytes, std::size_t pos, std::size_t angle
                          ConversionState& flags, LineEdit& edit,
                          std::span<char, kFormatGBufferSize> room) {
   const std::string_view text = bytes;
-  if (find_first_byte<'('>(text, pos) != std::string_view::npos) return false;
+  if (find_first_byte_in_padded<'('>(text, pos) != std::string_view::npos) return false;
   std::size_t number_end = angle + 1;
   double value = 0.0;
   if (!read_number(text, number_end, value)) return false;
-  for (std::size_t c = pos; (c = find_first_byte<'C'>(text, c)) != std::string_view::npos; ++c)
+  for (std::size_t c = pos; (c = find_first_byte_in_padded<'C'>(text, c)) != std::string_view::npos;
+       ++c)
     turn(bytes, c, 'D');
   const std::string_view number = text.substr(angle + 1, number_end - angle - 1);
   const std::string_view turned(room.data(), write_g(value - 180.0, room));
@@ -116,9 +130,9 @@ bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode cod
     case CommandCode::kA: {
       // An angle is turned only at an 'A' while the turn is armed, and only an 'A' arms it.
       const std::string_view text = bytes;
-      const std::size_t angle = find_first_byte<'A'>(text, pos);
+      const std::size_t angle = find_first_byte_in_padded<'A'>(text, pos);
       if (angle != std::string_view::npos) {
-        if (find_first_byte<'A'>(text, angle + 1) != std::string_view::npos) return false;
+        if (find_first_byte_in_padded<'A'>(text, angle + 1) != std::string_view::npos) return false;
         if (flags.angle_pending) return turn_angle_in_place(bytes, pos, angle, flags, edit, room);
       }
       linear_move_rule(bytes, pos, flags);

@@ -220,6 +220,8 @@ class TextWriter {
 // A line of the chunk, and a run of them, is given to the writer with the chunk's padding
 // after it.
 static_assert(kChunkPadding >= TextWriter::kSlack);
+// A line of the chunk is scanned where it stands with the chunk's padding after it.
+static_assert(kChunkPadding >= kSearchPadding);
 
 // Puts a line in parentheses, keeping its line feed at the end.
 std::string in_parentheses(std::string_view line) {

@@ -40,7 +40,7 @@ void apply_p_to_s_rule(std::string& line, std::size_t& pos);
 // linear move rule on a line with one 'A' at most: one that turns no angle, or one that,
 // without a comment, turns the number after its 'A', which is written into `room`. Runs
 // the rule and returns true with the edit; returns false, touching nothing, for every
-// other line.
+// other line. kSearchPadding readable bytes must follow `line`.
 bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode code,
                          ConversionState& flags, LineEdit& edit,
                          std::span<char, kFormatGBufferSize> room);

@@ -254,7 +254,8 @@ ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord fir
 // the scan turns letters into others and replaces one stretch of bytes at most: the rules
 // of apply_rule_in_place in rules.h, and a spindle range word that no word follows. Returns
 // true with the edit, whose replacement, if any, is written into `room`. Returns false,
-// touching neither the line nor the state, where the scan might do more.
+// touching neither the line nor the state, where the scan might do more. kSearchPadding
+// readable bytes must follow `line`.
 bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
                         std::span<char, kFormatGBufferSize> room);
 
