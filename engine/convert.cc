@@ -118,7 +118,11 @@ class TextWriter {
   void write_line_replacing(std::string_view body, std::size_t begin, std::size_t end,
                             std::string_view inserted) {
     add_bytes_in_blocks(body.substr(0, begin));
-    add_text(inserted);
+    // An inserted text is a few bytes, which a plain loop looks through at once.
+    if (std::find(inserted.begin(), inserted.end(), '\n') == inserted.end())
+      add_bytes(inserted);
+    else
+      add_text(inserted);
     add_line("", body.substr(end), "", true);
     flush_when_full();
   }

@@ -211,6 +211,7 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
                                            "\r\nG1 A30 F1\r\n",  // arms the turn
                                            "\r\nG1 X5 C1 A95 C2\r\n",
                                            "\r\nN20 M41 S800\r\n",
+                                           "\r\nG72 A95\r\n",
                                            "G9 ",
                                            "G92 ",
                                            "P12 ",
@@ -243,8 +244,8 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
                                            std::string(58, 'Y'),
                                            std::string(250, 'W')};
   // Replacements that the scan goes on into, that remove the number, that leave it as it
-  // is and that change it.
-  FixedSubroutines map = {{"5", "L5A"}, {"77", ""}, {"1", "1"}, {"95", "9"}};
+  // is and that change it into two lines.
+  FixedSubroutines map = {{"5", "L5A"}, {"77", ""}, {"1", "1"}, {"95", "9\n5"}};
   FillingResponder responder;
   std::mt19937 random(5);
   for (int round = 0; round < 60; ++round) {

@@ -176,7 +176,7 @@ std::size_t RepeatedValues::write(std::size_t place, double value,
                                   std::span<char, kFormatGBufferSize> buffer) {
   Written& written = written_[place];
   const auto bits = std::bit_cast<std::uint64_t>(value);
-  if (written.length == 0 || written.bits != bits) {
+  if (written.bits != bits) {
     written.length = write_g(value, written.text);
     written.bits = bits;
   }

@@ -60,10 +60,11 @@ class RepeatedValues {
   std::size_t write(std::size_t place, double value, std::span<char, kFormatGBufferSize> buffer);
 
  private:
+  // Every place starts as if 0 had been written there.
   struct Written {
     std::uint64_t bits = 0;
-    std::size_t length = 0;  // 0: nothing written here yet
-    char text[kFormatGBufferSize];
+    std::size_t length = 1;
+    char text[kFormatGBufferSize] = "0";
   };
   Written written_[kPlaces];
 };

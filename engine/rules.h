@@ -67,7 +67,7 @@ ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineC
 // its call word, for a line where the rule looks at one 'A' at most and never at a
 // comment or at what it inserts: runs it, counting the call, and returns the edit (none
 // when there is no 'A'). Returns nullopt, having done nothing, for every other line, which
-// apply_subroutine_call_rule converts.
+// apply_subroutine_call_rule converts. kSearchPadding readable bytes must follow `body`.
 std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
                                                LineContext& context);
 

@@ -268,6 +268,7 @@ inline bool is_subroutine_call(CommandCode code) {
 // a subroutine call, where the call rule maps one number at most (see
 // apply_single_call_rule): returns the edit, the line's state set as after a scan. Returns
 // nullopt, touching neither the line's state nor the counts, for every other such line.
+// kSearchPadding readable bytes must follow `body`.
 std::optional<LineEdit> scan_call_line(std::string_view body, LineContext& context, FoundWord word);
 
 // True when the rule of `code` only reads the line (it may mark the line to be put in

@@ -1,5 +1,6 @@
 // The subroutine call mapping: the number after each A word of a G71, G72 or G73 block is
 // replaced by its TX8D name from the run's map.
+#include <algorithm>
 #include <string>
 
 #include "engine/byte_search.h"
@@ -62,10 +63,11 @@ ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineC
 
 std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
                                                LineContext& context) {
-  const std::size_t letter = find_first_byte<'(', 'A'>(body, pos);
+  const std::size_t letter = find_first_byte_in_padded<'(', 'A'>(body, pos);
   if (letter == std::string_view::npos) return LineEdit{};
   // After the 'A', the rule looks at nothing but the replacement.
-  if (body[letter] == '(' || find_first_byte<'(', 'A'>(body, letter + 1) != std::string_view::npos)
+  if (body[letter] == '(' ||
+      find_first_byte_in_padded<'(', 'A'>(body, letter + 1) != std::string_view::npos)
     return std::nullopt;
   const CallNumber number = look_up_number(body, letter + 1, context);
   LineEdit edit;
@@ -73,8 +75,9 @@ std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_
     const std::string_view text = *number.replacement;
     // The rule scans on from the replacement's second byte; the line with its line feed
     // must not outgrow the limit.
-    if (text.size() > 1 && find_first_byte<'(', 'A'>(text, 1) != std::string_view::npos)
-      return std::nullopt;
+    // A replacement is a few bytes, which a plain loop looks through at once.
+    const auto stop = [](char c) { return c == '(' || c == 'A'; };
+    if (text.size() > 1 && std::any_of(text.begin() + 1, text.end(), stop)) return std::nullopt;
     if (body.size() + 1 - number.consumed + text.size() > kMaxLineLength) return std::nullopt;
     edit = {letter + 1, letter + 1 + number.consumed, text,
             text != body.substr(letter + 1, number.consumed)};
