@@ -67,8 +67,10 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
   const std::uint64_t line_feeds = m.line_feeds;
   const std::uint64_t carriage_returns = m.carriage_returns;
 
-  // The bytes after a word, up to the end of its line.
-  const auto after = [line_feeds](std::uint64_t words, bool& carry) {
+  // The bytes after a word, up to the end of its line. Without a word here or before,
+  // there are none; G92 words, say, stand in few blocks.
+  const auto after = [line_feeds](std::uint64_t words, bool& carry) -> std::uint64_t {
+    if (words == 0 && !carry) return 0;
     const bool from_before = carry;
     return (spread_to_line_end(words, line_feeds, carry) & ~line_feeds) << 1 |
            std::uint64_t{from_before};
@@ -85,7 +87,10 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
   carries.carriage_return_at_end = (carriage_returns >> 63) != 0;
   std::uint64_t dropped = carriage_returns & ~(line_feeds >> 1) & ~(std::uint64_t{1} << 63);
   if (carriage_return_before && (line_feeds & 1) == 0) dropped |= 1;
-  std::uint64_t in_pieces = spread_to_line_end(dropped, line_feeds, carries.in_pieces) & line_feeds;
+  std::uint64_t in_pieces =
+      dropped == 0 && !carries.in_pieces  // as nearly always
+          ? 0
+          : spread_to_line_end(dropped, line_feeds, carries.in_pieces) & line_feeds;
   // A line longer than a piece; only the line that goes on into the block can be one.
   if (line_feeds == 0) {
     carries.length += 64;
