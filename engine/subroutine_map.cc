@@ -105,18 +105,22 @@ SubroutineTable::SubroutineTable(std::string bytes) {
   std::size_t slots = 16;
   while (slots < 2 * entries.size()) slots *= 2;
   slots_.resize(slots);
-  entries_.reserve(entries.size());
+  keys_.reserve(entries.size());
   // The lookup stops at the first equal value: the entry that comes first counts.
   for (auto& [from, to] : entries) add(std::move(from), std::move(to));
   bytes_ = std::move(text.bytes);
 }
 
 void SubroutineTable::add(std::string from, std::string to) {
+  static_assert(kValueCapacity - 1 == kLongestValue);
   const std::size_t at = slot_of(from);
   if (slots_[at].entry != 0) return;
-  slots_[at] = {key(from), static_cast<std::uint32_t>(from.size()),
-                static_cast<std::uint32_t>(entries_.size() + 1)};
-  entries_.push_back({std::move(from), std::move(to)});
+  Slot& slot = slots_[at];
+  slot.key = key(from);
+  slot.length = static_cast<std::uint32_t>(from.size());
+  slot.entry = static_cast<std::uint32_t>(keys_.size() + 1);
+  slot.to_length = static_cast<std::uint8_t>(to.copy(slot.to.data(), slot.to.size()));
+  keys_.push_back(std::move(from));
 }
 
 std::uint64_t SubroutineTable::key(std::string_view text) {
@@ -142,15 +146,15 @@ std::size_t SubroutineTable::slot_of(std::string_view text) const {
   for (; slots_[at].entry != 0; at = (at + 1) & (slots_.size() - 1)) {
     const Slot& slot = slots_[at];
     if (slot.key != text_key || slot.length != text.size()) continue;
-    if (text.size() <= kLongestOwnKey || entries_[slot.entry - 1].from == text) break;
+    if (text.size() <= kLongestOwnKey || keys_[slot.entry - 1] == text) break;
   }
   return at;
 }
 
 std::optional<std::string_view> SubroutineTable::find(std::string_view digits) const {
-  const std::uint32_t entry = slots_[slot_of(digits)].entry;
-  if (entry == 0 || entries_[entry - 1].to.empty()) return std::nullopt;
-  return entries_[entry - 1].to;
+  const Slot& slot = slots_[slot_of(digits)];
+  if (slot.to_length == 0) return std::nullopt;  // an empty slot, or an empty value
+  return std::string_view(slot.to.data(), slot.to_length);
 }
 
 SubroutineMap::SubroutineMap(std::string map_path, FileStateSource state_source)

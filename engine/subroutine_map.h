@@ -42,6 +42,7 @@
 #ifndef TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 #define TX8CONV_ENGINE_SUBROUTINE_MAP_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,21 +98,21 @@ class SubroutineTable {
   const std::string& bytes() const { return bytes_; }
 
  private:
-  // An entry of the map: its "TX8" value and its "TX8D" value.
-  struct Entry {
-    std::string from;
-    std::string to;
-  };
   // A slot of the open-addressed table of entries. A lookup probes the slots one after
   // the other from the one its key picks, in a table of a power of two of slots at most
   // half full: no division and no node to follow, which a lookup of every call in a
   // program would feel. The keys are texts of at most 9 bytes, mostly digits: a text of up
   // to 8 bytes is its own key, its bytes in one number, so that, with its length, it is
-  // found without a comparison of texts; a longer one's key is its hash.
+  // found without a comparison of texts; a longer one's key is its hash. The entry's
+  // "TX8D" value is in the slot too, so that a lookup reads one slot: the map's values are
+  // read with room for kLongestValue bytes.
+  static constexpr std::size_t kLongestValue = 9;
   struct Slot {
     std::uint64_t key = 0;
     std::uint32_t length = 0;  // of the entry's "TX8" value
     std::uint32_t entry = 0;   // the entry's index plus one; 0: the slot is empty
+    std::uint8_t to_length = 0;
+    std::array<char, kLongestValue> to{};
   };
   static constexpr std::size_t kLongestOwnKey = 8;
 
@@ -122,7 +123,7 @@ class SubroutineTable {
   static std::uint64_t key(std::string_view text);
 
   std::string bytes_;
-  std::vector<Entry> entries_;
+  std::vector<std::string> keys_;  // the entries' "TX8" values, by index
   std::vector<Slot> slots_;
 };
 
