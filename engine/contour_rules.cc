@@ -50,8 +50,8 @@ bool has_coordinate(std::string_view line) {
 }
 
 // The linear move rule on a line of either kind. On bytes in place, which cannot take a
-// turned angle of another length, it must not meet an angle to turn (see
-// apply_linear_move_rule_in_place).
+// turned angle of another length, it must not meet an angle to turn: apply_rule_in_place
+// gives such a line to turn_angle_in_place.
 template <class Line>
 void linear_move_rule(Line& line, std::size_t& pos, ConversionState& flags) {
   while (advance_to_stop<'(', 'C', 'A'>(line, pos)) {

@@ -327,7 +327,6 @@ class StreamConversion {
   ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
-    if (options_.observer) number_line(begin);
     if (index.lines_in_pieces[(end - 1) / 64] >> ((end - 1) % 64) & 1) {
       number_line(begin);
       return convert_in_pieces(line);
@@ -349,6 +348,7 @@ class StreamConversion {
     bool changed = false;
     if (first) {
       if (only_word && rule_only_reads(first->match.code)) {
+        if (options_.observer) number_line(begin);  // the review shows it
         convert_read_only_line(body, *first, changed);
       } else if (is_subroutine_call(first->match.code) && !options_.observer &&
                  convert_call_line(begin, line, body, crlf, *first)) {
@@ -366,9 +366,8 @@ class StreamConversion {
     } else {
       pass_unchanged_piece(true);
     }
-    // Unchanged, or changed where it stands, and ending in CR LF: the output is the
-    // chunk's bytes.
-    if (crlf && (!changed || (scanned_in_place_ && !in_parentheses_))) return ScanStatus::kHandled;
+    // Unchanged and ending in CR LF: the output is the chunk's bytes.
+    if (crlf && !changed) return ScanStatus::kHandled;
     flush_verbatim(line.data());
     emit(body, true, changed);
     verbatim_begin_ = line.data() + line.size();
@@ -525,10 +524,8 @@ class StreamConversion {
       writer_.write_line(body, ends_line);
     else if (!scanned_in_place_)
       in_parentheses_ ? writer_.write_in_parentheses(line_) : writer_.write(line_);
-    else if (in_parentheses_)
+    else  // a scan that only reads changes a line by putting it in parentheses
       writer_.write_line_in_parentheses(body, ends_line);
-    else
-      writer_.write_line(body, ends_line);
   }
 
   // Writes the run of unchanged bytes that ends at `end`.
@@ -568,7 +565,7 @@ class StreamConversion {
   std::string partial_;            // a piece being gathered
   std::string line_;               // the piece being converted
   bool in_parentheses_ = false;    // the piece is written in parentheses
-  bool scanned_in_place_ = false;  // the piece was scanned in its own bytes, not in line_
+  bool scanned_in_place_ = false;  // the piece was only read where it stands, not copied to line_
   char turned_number_[kFormatGBufferSize];  // the angle that a line turned in place gets
 };
 

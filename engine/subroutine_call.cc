@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/byte_search.h"
-
 #include "engine/number.h"
 #include "engine/rules.h"
 
@@ -73,11 +72,11 @@ std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_
   LineEdit edit;
   if (number.replacement) {
     const std::string_view text = *number.replacement;
-    // The rule scans on from the replacement's second byte; the line with its line feed
-    // must not outgrow the limit.
-    // A replacement is a few bytes, which a plain loop looks through at once.
+    // The rule scans on from the replacement's second byte. A replacement is a few bytes,
+    // which a plain loop looks through at once.
     const auto stop = [](char c) { return c == '(' || c == 'A'; };
     if (text.size() > 1 && std::any_of(text.begin() + 1, text.end(), stop)) return std::nullopt;
+    // The line with its line feed must not outgrow the limit.
     if (body.size() + 1 - number.consumed + text.size() > kMaxLineLength) return std::nullopt;
     edit = {letter + 1, letter + 1 + number.consumed, text,
             text != body.substr(letter + 1, number.consumed)};
