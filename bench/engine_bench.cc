@@ -131,7 +131,7 @@ void index_one_chunk(benchmark::State& state, ByteClassifier classifier) {
   ChunkIndex index;
   for (auto _ : state) {
     index_chunk(text, true, classifier, index);
-    benchmark::DoNotOptimize(index.lines_to_convert.data());
+    benchmark::DoNotOptimize(index.blocks.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -59,24 +59,31 @@ struct Carries {
   bool in_pieces = false;               // it holds a carriage return that no line feed follows
   bool carriage_return_at_end = false;  // the byte before the block is a carriage return
   std::size_t length = 0;               // its bytes before the block
+  std::size_t start = 0;                // where it begins in the chunk
+  std::size_t line_feeds = 0;           // in the chunk before the block
 };
 
-// Indexes the block whose byte classes are `m` into word `block` of the masks.
-void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, ChunkIndex& index,
-                 std::size_t block) {
+// The bytes after a word of `words`, up to the end of its line, as spread_to_line_end
+// carries them from block to block.
+std::uint64_t bytes_after(std::uint64_t words, std::uint64_t line_feeds, bool& carry) {
+  const bool from_before = carry;
+  return (spread_to_line_end(words, line_feeds, carry) & ~line_feeds) << 1 |
+         std::uint64_t{from_before};
+}
+
+// Indexes the block whose byte classes are `m` into `out`, the block of the index at
+// `offset` of the chunk.
+void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, IndexedBlock& out,
+                 std::size_t offset) {
   const std::uint64_t line_feeds = m.line_feeds;
   const std::uint64_t carriage_returns = m.carriage_returns;
 
-  // The bytes after a word, up to the end of its line. Without a word here or before,
-  // there are none; G92 words, say, stand in few blocks.
-  const auto after = [line_feeds](std::uint64_t words, bool& carry) -> std::uint64_t {
-    if (words == 0 && !carry) return 0;
-    const bool from_before = carry;
-    return (spread_to_line_end(words, line_feeds, carry) & ~line_feeds) << 1 |
-           std::uint64_t{from_before};
-  };
-  const std::uint64_t after_linear_move = after(m.linear_move, carries.after_linear_move);
-  const std::uint64_t after_p_to_s = after(m.p_to_s, carries.after_p_to_s);
+  // G1 words stand in most blocks; G92 words in few, which the test skips.
+  const std::uint64_t after_linear_move =
+      bytes_after(m.linear_move, line_feeds, carries.after_linear_move);
+  const std::uint64_t after_p_to_s = m.p_to_s == 0 && !carries.after_p_to_s
+                                         ? 0
+                                         : bytes_after(m.p_to_s, line_feeds, carries.after_p_to_s);
   std::uint64_t acting =
       m.always_acts | (after_linear_move & m.linear_move_stops) | (after_p_to_s & m.p_to_s_stops);
   if (remove_m40_m41) acting |= m.spindle_range;
@@ -92,24 +99,34 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, C
           ? 0
           : spread_to_line_end(dropped, line_feeds, carries.in_pieces) & line_feeds;
   // A line longer than a piece; only the line that goes on into the block can be one.
+  out.line_start = carries.start;
   if (line_feeds == 0) {
     carries.length += 64;
   } else {
     const auto first_length = static_cast<std::size_t>(std::countr_zero(line_feeds)) + 1;
     if (carries.length + first_length > kMaxPieceLength) in_pieces |= line_feeds & -line_feeds;
     carries.length = static_cast<std::size_t>(std::countl_zero(line_feeds));
+    carries.start = offset + 64 - carries.length;
   }
   // A line feed that no carriage return precedes gets one in the output.
   const std::uint64_t bare_line_feeds =
       line_feeds & ~(carriage_returns << 1 | std::uint64_t{carriage_return_before});
 
-  index.line_feeds[block] = line_feeds;
-  index.line_feed_counts[block + 1] = index.line_feed_counts[block] + count_bits(line_feeds);
-  index.words[block] = m.always_acts | m.linear_move | m.p_to_s | m.spindle_range;
-  index.lines_in_pieces[block] = in_pieces;
-  index.lines_to_convert[block] =
-      (spread_to_line_end(acting, line_feeds, carries.to_convert) & line_feeds) | in_pieces |
-      bare_line_feeds;
+  out.line_feeds = line_feeds;
+  out.line_feeds_before = carries.line_feeds;
+  carries.line_feeds += count_bits(line_feeds);
+  out.words = m.always_acts | m.linear_move | m.p_to_s | m.spindle_range;
+  out.lines_in_pieces = in_pieces;
+  out.lines_to_convert = (spread_to_line_end(acting, line_feeds, carries.to_convert) & line_feeds) |
+                         in_pieces | bare_line_feeds;
+}
+
+// The block after the chunk's last, which holds no bytes.
+IndexedBlock end_block(const Carries& carries) {
+  IndexedBlock block;
+  block.line_feeds_before = carries.line_feeds;
+  block.line_start = carries.start;
+  return block;
 }
 
 // Clears the bits of `m` for the bytes from `owned` on, which lie past the chunk's end.
@@ -405,11 +422,7 @@ void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier cla
                  ChunkIndex& index) {
   const std::size_t blocks = (chunk.size() + 63) / 64;
   index.size = chunk.size();
-  for (auto* mask :
-       {&index.line_feeds, &index.words, &index.lines_to_convert, &index.lines_in_pieces})
-    mask->resize(blocks);
-  index.line_feed_counts.resize(blocks + 1);
-  index.line_feed_counts[0] = 0;
+  index.blocks.resize(blocks + 1);
   switch (classifier) {
 #if defined(TX8CONV_HAVE_AVX)
     case ByteClassifier::kAvx512:

@@ -46,15 +46,26 @@ struct BlockClasses {
   bool operator==(const BlockClasses&) const = default;
 };
 
-// Bit i of word b of a mask stands for byte 64 * b + i of the chunk.
+// What the index knows of one block of 64 bytes of a chunk. Bit i of a mask stands for
+// byte i of the block. The members a marked line is converted by lie side by side.
+struct IndexedBlock {
+  std::uint64_t line_feeds = 0;
+  std::uint64_t words = 0;             // where a recognised word begins
+  std::uint64_t lines_to_convert = 0;  // the line feeds of the marked lines...
+  std::uint64_t lines_in_pieces = 0;   // ...and of those among them that the text stream does
+                                       // not hand over whole
+  std::size_t line_feeds_before = 0;   // in the chunk's bytes before the block
+  std::size_t line_start = 0;          // of the line that holds the block's first byte
+  bool operator==(const IndexedBlock&) const = default;
+};
+
+// Block b of `blocks` holds the chunk's bytes from 64 * b on; one block more, with no bytes,
+// follows them, so that a look at the block after a byte needs no test.
 struct ChunkIndex {
   std::size_t size = 0;  // of the chunk
-  std::vector<std::uint64_t> line_feeds;
-  std::vector<std::size_t> line_feed_counts;    // in the words before, one entry more
-  std::vector<std::uint64_t> words;             // where a recognised word begins
-  std::vector<std::uint64_t> lines_to_convert;  // the line feeds of the marked lines...
-  std::vector<std::uint64_t> lines_in_pieces;   // ...and of those among them that the text
-                                                // stream does not hand over whole
+  std::vector<IndexedBlock> blocks;
+  // The number of blocks with bytes of the chunk.
+  std::size_t block_count() const { return blocks.size() - 1; }
 };
 
 // How the bytes of a block are compared: the processor's widest way, or byte by byte.
@@ -94,42 +105,45 @@ inline std::size_t count_bits(std::uint64_t bits) {
 #endif
 }
 
-// The position after the last line feed before `pos`, or 0 when there is none.
+// Whether `mask` of `index` marks the byte at `pos`.
+inline bool is_marked(const ChunkIndex& index, std::uint64_t IndexedBlock::*mask, std::size_t pos) {
+  return (index.blocks[pos / 64].*mask >> (pos % 64) & 1) != 0;
+}
+
+// The position after the last line feed before `pos` (at most the chunk's size), or 0 when
+// there is none.
 inline std::size_t line_start(const ChunkIndex& index, std::size_t pos) {
-  std::size_t block = pos / 64;
-  std::uint64_t before =
-      block < index.line_feeds.size() ? index.line_feeds[block] & low_bits(pos % 64) : 0;
-  while (before == 0) {
-    if (block == 0) return 0;
-    before = index.line_feeds[--block];
-  }
-  return 64 * block + 64 - static_cast<std::size_t>(std::countl_zero(before));
+  const IndexedBlock& block = index.blocks[pos / 64];
+  const std::uint64_t before = block.line_feeds & low_bits(pos % 64);
+  return before != 0 ? pos - pos % 64 + 64 - static_cast<std::size_t>(std::countl_zero(before))
+                     : block.line_start;
 }
 
 // The position after the first line feed at or after `pos`, or the chunk's size.
 inline std::size_t next_line_start(const ChunkIndex& index, std::size_t pos) {
   std::size_t block = pos / 64;
-  if (block >= index.line_feeds.size()) return index.size;
-  std::uint64_t from = index.line_feeds[block] & ~low_bits(pos % 64);
+  if (block >= index.block_count()) return index.size;
+  std::uint64_t from = index.blocks[block].line_feeds & ~low_bits(pos % 64);
   while (from == 0) {
-    if (++block == index.line_feeds.size()) return index.size;
-    from = index.line_feeds[block];
+    if (++block == index.block_count()) return index.size;
+    from = index.blocks[block].line_feeds;
   }
   return 64 * block + static_cast<std::size_t>(std::countr_zero(from)) + 1;
 }
 
 // The number of line feeds before `pos` (at most the chunk's size).
 inline std::size_t line_feeds_before(const ChunkIndex& index, std::size_t pos) {
-  const std::size_t block = pos / 64, count = index.line_feed_counts[block];
-  return pos % 64 == 0 ? count : count + count_bits(index.line_feeds[block] & low_bits(pos % 64));
+  const IndexedBlock& block = index.blocks[pos / 64];
+  return block.line_feeds_before + count_bits(block.line_feeds & low_bits(pos % 64));
 }
 
-// The words of the `length` bytes (at most 63) from `begin`: bit i for byte `begin` + i.
+// The words of the `length` bytes (at most 63) from `begin`, which lie in the chunk: bit i
+// for byte `begin` + i.
 inline std::uint64_t words_in(const ChunkIndex& index, std::size_t begin, std::size_t length) {
-  const std::size_t block = begin / 64, shift = begin % 64;
-  const std::uint64_t next = block + 1 < index.words.size() ? index.words[block + 1] : 0;
+  const std::size_t shift = begin % 64;
+  const IndexedBlock* block = &index.blocks[begin / 64];
   // Two shifts: one by 64 would be undefined.
-  return (index.words[block] >> shift | (next << 1) << (63 - shift)) & low_bits(length);
+  return (block[0].words >> shift | (block[1].words << 1) << (63 - shift)) & low_bits(length);
 }
 
 }  // namespace tx8conv

@@ -72,10 +72,6 @@ std::string random_text(std::mt19937& random, std::size_t size) {
   return text;
 }
 
-bool marked(const std::vector<std::uint64_t>& lines, std::size_t line_feed) {
-  return (lines[line_feed / 64] >> (line_feed % 64) & 1) != 0;
-}
-
 TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
   // A line left unmarked comes out as it is and sets nothing. A marked line that is not
   // marked to go in pieces is handed over whole by the text stream, and its words are the
@@ -95,8 +91,8 @@ TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
       SCOPED_TRACE(testing::Message() << "line '" << line << "'");
       const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
       const std::string body = line.substr(0, line.size() - 1 - crlf);
-      if (marked(index.lines_to_convert, end)) {
-        if (marked(index.lines_in_pieces, end)) continue;
+      if (is_marked(index, &IndexedBlock::lines_to_convert, end)) {
+        if (is_marked(index, &IndexedBlock::lines_in_pieces, end)) continue;
         ASSERT_LE(line.size(), kMaxPieceLength);
         ASSERT_EQ(body.find('\r'), std::string::npos);
         if (body.size() >= 64) continue;
@@ -106,7 +102,7 @@ TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
         ASSERT_EQ(words_in(index, begin, body.size()), words);
         continue;
       }
-      ASSERT_FALSE(marked(index.lines_in_pieces, end));
+      ASSERT_FALSE(is_marked(index, &IndexedBlock::lines_in_pieces, end));
       ASSERT_LE(line.size(), kMaxPieceLength);
       ASSERT_TRUE(crlf);
       ASSERT_EQ(body.find('\r'), std::string::npos);
@@ -125,7 +121,7 @@ TEST(IndexChunkTest, EveryLineIsMarkedAsItMustBeConverted) {
 }
 
 bool IndexedChunk::marked(std::size_t line_feed) const {
-  return tx8conv::marked(index.lines_to_convert, line_feed);
+  return is_marked(index, &IndexedBlock::lines_to_convert, line_feed);
 }
 
 constexpr ByteClassifier kFastClassifiers[] = {ByteClassifier::kSse2, ByteClassifier::kAvx2,
@@ -144,10 +140,7 @@ TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
                    << "classifier " << static_cast<int>(classifier) << ", round " << round);
       ASSERT_EQ(classify_chunk(fast.chunk(), classifier),
                 classify_chunk(plain.chunk(), ByteClassifier::kPortable));
-      ASSERT_EQ(fast.index.line_feeds, plain.index.line_feeds);
-      ASSERT_EQ(fast.index.words, plain.index.words);
-      ASSERT_EQ(fast.index.lines_to_convert, plain.index.lines_to_convert);
-      ASSERT_EQ(fast.index.lines_in_pieces, plain.index.lines_in_pieces);
+      ASSERT_EQ(fast.index.blocks, plain.index.blocks);
     }
   }
 }

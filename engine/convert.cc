@@ -141,9 +141,15 @@ class TextWriter {
   }
 
  private:
+  // The buffer goes out once it holds kFlushSize bytes, in whole pages of kPageSize: the
+  // page cache takes whole pages at a much lower cost than a page that one write begins
+  // and the next one ends (on ext4, a sixth of the system's time on a long program). The
+  // bytes after the last whole page stay for the next write.
+  static constexpr std::size_t kFlushSize = 2 * kChunkSize;
+  static constexpr std::size_t kPageSize = 4096;
   // Room for what one call adds to a buffer that is not yet full; bigger additions (long
   // prefixes, say) go out on their own.
-  static constexpr std::size_t kCapacity = 2 * kChunkSize;
+  static constexpr std::size_t kCapacity = 2 * kFlushSize;
 
   void add_text(std::string_view text) {
     for (std::size_t lf; (lf = find_first_byte<'\n'>(text, 0)) != std::string_view::npos;) {
@@ -212,7 +218,11 @@ class TextWriter {
   }
 
   void flush_when_full() {
-    if (size_ >= kChunkSize) flush();
+    if (size_ < kFlushSize) return;
+    const std::size_t pages = size_ / kPageSize * kPageSize;
+    if (ok_) ok_ = out_.write({buffer_.get(), pages});
+    std::memmove(buffer_.get(), buffer_.get() + pages, size_ - pages);
+    size_ -= pages;
   }
 
   ByteSink& out_;
@@ -295,8 +305,8 @@ class StreamConversion {
       if (scan != ScanStatus::kHandled) return scan;
       done = end;
     }
-    for (std::size_t block = done / 64; block < index.lines_to_convert.size(); ++block) {
-      std::uint64_t marked = index.lines_to_convert[block];
+    for (std::size_t block = done / 64; block < index.block_count(); ++block) {
+      std::uint64_t marked = index.blocks[block].lines_to_convert;
       if (block == done / 64) marked &= ~low_bits(done % 64);
       for (; marked != 0; marked &= marked - 1) {
         const std::size_t end = 64 * block + static_cast<std::size_t>(std::countr_zero(marked)) + 1;
@@ -310,7 +320,8 @@ class StreamConversion {
     // The lines after the last marked one, and the start of a line that goes on.
     const std::size_t last_line = line_start(index, chunk.size());
     if (last_line > done) pass_unchanged_lines();
-    context_.line_number = chunk_first_line_ + static_cast<long>(index.line_feed_counts.back());
+    context_.line_number =
+        chunk_first_line_ + static_cast<long>(index.blocks.back().line_feeds_before);
     return convert_in_pieces(chunk.substr(std::max(done, last_line)));
   }
 
@@ -327,7 +338,7 @@ class StreamConversion {
   ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
-    if (index.lines_in_pieces[(end - 1) / 64] >> ((end - 1) % 64) & 1) {
+    if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) {
       number_line(begin);
       return convert_in_pieces(line);
     }
