@@ -115,8 +115,12 @@ inline bool is_marked(const ChunkIndex& index, std::uint64_t IndexedBlock::*mask
 inline std::size_t line_start(const ChunkIndex& index, std::size_t pos) {
   const IndexedBlock& block = index.blocks[pos / 64];
   const std::uint64_t before = block.line_feeds & low_bits(pos % 64);
-  return before != 0 ? pos - pos % 64 + 64 - static_cast<std::size_t>(std::countl_zero(before))
-                     : block.line_start;
+  const std::size_t in_block =
+      pos - pos % 64 + 64 - static_cast<std::size_t>(std::countl_zero(before));
+  // Chosen with a mask: whether the line begins in the block is as random as the lengths
+  // of the lines, and a branch on it would often be mispredicted.
+  const std::size_t here = std::size_t{0} - (before != 0);
+  return (in_block & here) | (block.line_start & ~here);
 }
 
 // The position after the first line feed at or after `pos`, or the chunk's size.

@@ -103,7 +103,7 @@ SubroutineTable::SubroutineTable(std::string bytes) {
   ProfileText text = parse_profile(std::move(bytes));
   std::vector<std::pair<std::string, std::string>> entries = parse_entries(text);
   std::size_t slots = 16;
-  while (slots < 2 * entries.size()) slots *= 2;
+  while (slots < 4 * entries.size()) slots *= 2;
   slots_.resize(slots);
   keys_.reserve(entries.size());
   // The lookup stops at the first equal value: the entry that comes first counts.
