@@ -118,12 +118,14 @@ class TextWriter {
   void write_line_replacing(std::string_view body, std::size_t begin, std::size_t end,
                             std::string_view inserted) {
     add_bytes_in_blocks(body.substr(0, begin));
-    // An inserted text is a few bytes, which a plain loop looks through at once.
-    if (std::find(inserted.begin(), inserted.end(), '\n') == inserted.end())
-      add_bytes(inserted);
-    else
-      add_text(inserted);
+    add_inserted(inserted);
     add_line("", body.substr(end), "", true);
+    flush_when_full();
+  }
+
+  // Adds a few bytes put into a line, whose line feeds become CR LF.
+  void write_inserted(std::string_view inserted) {
+    add_inserted(inserted);
     flush_when_full();
   }
 
@@ -150,6 +152,14 @@ class TextWriter {
   // Room for what one call adds to a buffer that is not yet full; bigger additions (long
   // prefixes, say) go out on their own.
   static constexpr std::size_t kCapacity = 2 * kFlushSize;
+
+  void add_inserted(std::string_view inserted) {
+    // An inserted text is a few bytes, which a plain loop looks through at once.
+    if (std::find(inserted.begin(), inserted.end(), '\n') == inserted.end())
+      add_bytes(inserted);
+    else
+      add_text(inserted);
+  }
 
   void add_text(std::string_view text) {
     for (std::size_t lf; (lf = find_first_byte<'\n'>(text, 0)) != std::string_view::npos;) {
@@ -494,13 +504,19 @@ class StreamConversion {
 
   // What follows the scan of a whole line (`line`, of the chunk) that was converted from
   // its own bytes and `edit`, by rules that never put a line in parentheses. A line that
-  // ends in CR LF and whose bytes are its output stays in the run of bytes written as
-  // they stand.
-  void finish_edited_line(std::string_view line, std::string_view body, bool crlf,
-                          const LineEdit& edit) {
+  // ends in CR LF keeps its bytes around the edit in the run of bytes written as they
+  // stand: only the replacement is written on its own.
+  [[gnu::always_inline]] void finish_edited_line(std::string_view line, std::string_view body,
+                                                 bool crlf, const LineEdit& edit) {
     context_.run.flags.comment_out = false;
     finish_piece(body, true, edit.changes_line);
-    if (crlf && (!edit.changes_line || !edit.replaces())) return;
+    if (crlf) {
+      if (!edit.changes_line || !edit.replaces()) return;
+      flush_verbatim(body.data() + edit.begin);
+      writer_.write_inserted(edit.replacement);
+      verbatim_begin_ = body.data() + edit.end;
+      return;
+    }
     flush_verbatim(line.data());
     writer_.write_line_replacing(body, edit.begin, edit.end, edit.replacement);
     verbatim_begin_ = line.data() + line.size();
