@@ -139,7 +139,8 @@ floor_command() {
 }
 
 # Times the commands "name=command" that follow the set name $1 and the number of runs
-# $2 with hyperfine; every run starts with an empty output folder.
+# $2 with hyperfine; every run starts with an empty output folder and with no data left
+# for the kernel to write back, so that no run pays for the writing of an earlier one.
 time_set() {
   local name=$1 set_runs=$2
   shift 2
@@ -149,7 +150,7 @@ time_set() {
   done
   echo "Timing $name (load average $(load_average))" >&2
   (cd "$bench/cwd" && hyperfine -N --style basic --warmup 1 --runs "$set_runs" \
-    --prepare "sh -c 'rm -rf $out && mkdir $out'" \
+    --prepare "sh -c 'rm -rf $out && sync && mkdir $out'" \
     --export-json "$results/$name.json" "${args[@]}") >&2
 }
 
@@ -173,6 +174,7 @@ mkdir -p "$data" "$results" "$bench/cwd"  # cwd: a current folder without konvko
 echo "Writing the data (seed $seed)" >&2
 "$generator" --seed "$seed" --big-mb "$big_mb" --files "$files" --calls "$calls" \
   --map-entries "$map_entries" "$data"
+sync  # the data on disk before anything is timed
 
 map=$data/Varsik.INI
 no_map=$data/no-such-map.INI

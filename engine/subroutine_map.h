@@ -99,8 +99,8 @@ class SubroutineTable {
 
  private:
   // A slot of the open-addressed table of entries. A lookup probes the slots one after
-  // the other from the one its key picks, in a table of a power of two of slots at most
-  // half full: no division and no node to follow, which a lookup of every call in a
+  // the other from the one its key picks, in a table of a power of two of slots at most a
+  // quarter full: no division and no node to follow, which a lookup of every call in a
   // program would feel. The keys are texts of at most 9 bytes, mostly digits: a text of up
   // to 8 bytes is its own key, its bytes in one number, so that, with its length, it is
   // found without a comparison of texts; a longer one's key is its hash. The entry's
