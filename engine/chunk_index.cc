@@ -59,7 +59,6 @@ struct Carries {
   bool in_pieces = false;               // it holds a carriage return that no line feed follows
   bool carriage_return_at_end = false;  // the byte before the block is a carriage return
   std::size_t length = 0;               // its bytes before the block
-  std::size_t start = 0;                // where it begins in the chunk
   std::size_t line_feeds = 0;           // in the chunk before the block
 };
 
@@ -99,14 +98,13 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, I
           ? 0
           : spread_to_line_end(dropped, line_feeds, carries.in_pieces) & line_feeds;
   // A line longer than a piece; only the line that goes on into the block can be one.
-  out.line_start = carries.start;
+  out.line_start = offset - carries.length;
   if (line_feeds == 0) {
     carries.length += 64;
   } else {
     const auto first_length = static_cast<std::size_t>(std::countr_zero(line_feeds)) + 1;
     if (carries.length + first_length > kMaxPieceLength) in_pieces |= line_feeds & -line_feeds;
     carries.length = static_cast<std::size_t>(std::countl_zero(line_feeds));
-    carries.start = offset + 64 - carries.length;
   }
   // A line feed that no carriage return precedes gets one in the output.
   const std::uint64_t bare_line_feeds =
@@ -121,11 +119,11 @@ void index_block(const BlockClasses& m, bool remove_m40_m41, Carries& carries, I
                          in_pieces | bare_line_feeds;
 }
 
-// The block after the chunk's last, which holds no bytes.
-IndexedBlock end_block(const Carries& carries) {
+// The block after the chunk's last, which holds no bytes and begins at `offset`.
+IndexedBlock end_block(const Carries& carries, std::size_t offset) {
   IndexedBlock block;
   block.line_feeds_before = carries.line_feeds;
-  block.line_start = carries.start;
+  block.line_start = offset - carries.length;
   return block;
 }
 

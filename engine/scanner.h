@@ -22,8 +22,6 @@
 
 namespace tx8conv {
 
-class RepeatedValues;
-
 // The integer codes of the recognised words.
 enum class CommandCode {
   kG1 = 1,
