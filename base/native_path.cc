@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 #else
 #include <unistd.h>
+
+#include "base/temporary_name.h"
 #endif
 
 namespace tx8conv {
@@ -63,12 +67,26 @@ std::FILE* open_file(const std::string& path, const char* mode) {
 }
 
 std::FILE* create_new_file(const std::string& path) {
-  const int fd =
-      _wopen(widen(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return nullptr;
+  // Shared for reading only: no other process deletes or renames it while it is written.
+  const HANDLE handle =
+      CreateFileW(widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
   std::FILE* file = _fdopen(fd, "wb");
   if (!file) _close(fd);
   return file;
+}
+
+bool reveal_file(const std::string& path) {
+  return SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 #else
@@ -84,10 +102,13 @@ std::FILE* open_file(const std::string& path, const char* mode) {
 std::FILE* create_new_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
+  hold_temporary(fd);
   std::FILE* file = fdopen(fd, "wb");
   if (!file) ::close(fd);
   return file;
 }
+
+bool reveal_file(const std::string&) { return true; }
 
 #endif
 

@@ -44,9 +44,14 @@ std::string from_path(const std::filesystem::path& path);
 // Opens the file at `path` as std::fopen does with `mode` ("rb", "wb", ...), or returns null.
 std::FILE* open_file(const std::string& path, const char* mode);
 
-// Creates the file at `path` for binary writing only if nothing has that name yet. Returns
-// null when it exists (errno EEXIST) or cannot be created.
+// Creates the temporary file at `path` (base/temporary_name.h) for binary writing only if
+// nothing has that name yet. Returns null when it exists (errno EEXIST) or cannot be
+// created. On Windows the file is hidden and marked temporary until reveal_file.
 std::FILE* create_new_file(const std::string& path);
+
+// Makes a file made by create_new_file an ordinary one, before it gets its final name.
+// Returns false when that failed.
+bool reveal_file(const std::string& path);
 
 }  // namespace tx8conv
 

@@ -7,6 +7,7 @@
 
 #include "base/native_path.h"
 #include "cli/missing_values_prompt.h"
+#include "engine/folder_search.h"
 #include "frontend/input_checks.h"
 #include "settings/cp1252.h"
 #include "settings/escapes.h"
@@ -35,7 +36,12 @@ constexpr std::string_view kFooter =
     "\n"
     "Rückgabewert: 0 wenn jede passende Datei konvertiert wurde (auch wenn keine passt),\n"
     "1 wenn eine Datei fehlschlug oder übersprungen oder der Lauf abgebrochen wurde,\n"
-    "2 bei ungültigen Angaben (dann wurde nichts geschrieben).";
+    "2 bei ungültigen Angaben (dann wurde nichts geschrieben), 130 oder 143 nach einem\n"
+    "Abbruch mit Strg-C oder kill (die Datei in Arbeit wird fertig oder verworfen).\n"
+    "\n"
+    "Ergeben zwei Dateien denselben Zieldateinamen (z.B. WELLE.CNC und WELLE.BAK mit der\n"
+    "Erweiterung CN1; Groß- und Kleinschreibung zählen nicht), wird keine von ihnen\n"
+    "konvertiert: Sie schlagen fehl, und eine vorhandene Zieldatei bleibt, wie sie war.";
 
 constexpr std::string_view kHelpHint = "\rHilfe: tx8conv --help";
 
@@ -129,6 +135,7 @@ ConversionRun fill_in(const CommandLineArguments& arguments, const SavedOptions&
   run.map_file_path =
       arguments.map_file.value_or(environment.startup_folder + std::string(kDefaultMapFileName));
   run.dry_run = arguments.dry_run;
+  run.worker_threads = arguments.threads.value_or(-1);
   return run;
 }
 
@@ -192,6 +199,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       app.add_option("--missing", missing,
                      "Fehlende Werte erfragen, Datei überspringen oder Lauf abbrechen")
           ->type_name("ask|skip|abort");
+  int threads = 0;
+  CLI::Option* threads_option =
+      app.add_option("--threads", threads,
+                     "Hilfsthreads, die die nächsten Dateien vorab konvertieren (0: keine; "
+                     "sonst einer je nutzbarem Prozessor)")
+          ->type_name("N")
+          ->check(CLI::Range(0, 64));
   app.add_flag("-n,--dry-run", dry_run, "Probelauf: nichts schreiben, Änderungen zeigen");
   app.add_flag("-q,--quiet", quiet, "Nur Fehler ausgeben");
 
@@ -232,6 +246,7 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       return invalid("Für --missing sind nur ask, skip und abort erlaubt, nicht " +
                      in_quotes(missing) + ".");
   }
+  if (threads_option->count() > 0) a.threads = threads;
   a.dry_run = dry_run;
   a.quiet = quiet;
   return parsed;
@@ -255,6 +270,9 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
   if (!folder_exists(run.source_folder))
     return fail(prepared, "Das Quellverzeichnis " + in_quotes(run.source_folder) +
                               " ist nicht vorhanden.\rBitte überprüfen Sie die Angaben.");
+  if (!find_matching_entries(run.source_folder, "*"))
+    return fail(prepared, "Das Quellverzeichnis " + in_quotes(run.source_folder) +
+                              " kann nicht gelesen werden.\rBitte überprüfen Sie die Rechte.");
   bool create_target = false;
   if (!folder_exists(run.target_folder)) {
     if (!can_create_folder(run.target_folder))
@@ -313,6 +331,7 @@ void print_notices(const std::vector<Notice>& notices, bool quiet, std::ostream&
 }
 
 int exit_status(const BatchSummary& summary) {
+  if (summary.interrupted_by != 0) return 128 + summary.interrupted_by;
   const bool complete =
       !summary.folder_unreadable && !summary.ended_early && summary.converted == summary.matched;
   return complete ? kExitAllConverted : kExitIncomplete;

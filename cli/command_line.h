@@ -45,6 +45,7 @@ struct CommandLineArguments {
   std::optional<std::string> map_file;
   std::optional<std::string> options_file;
   std::optional<MissingValuesMode> missing;
+  std::optional<int> threads;  // worker threads; 0: none
   bool dry_run = false;
   bool quiet = false;
 };
@@ -93,7 +94,7 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
 // Writes the notices to `err`, the notes only when not `quiet`.
 void print_notices(const std::vector<Notice>& notices, bool quiet, std::ostream& err);
 
-// The exit status for a finished run.
+// The exit status for a finished run: 128 and the signal's number for an interrupted one.
 int exit_status(const BatchSummary& summary);
 
 }  // namespace tx8conv

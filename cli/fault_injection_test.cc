@@ -430,7 +430,8 @@ TEST(VanishingInputTest, AnInputGoneAfterTheListingFailsAloneAndTheRunGoesOn) {
     EXPECT_EQ(summary.failed, 1u);
     ASSERT_EQ(front_end.outcomes.size(), 3u);
     EXPECT_EQ(front_end.outcomes[1].status, ConvertStatus::kInputOpenFailed);
-    EXPECT_EQ(front_end.questions, std::vector<std::string>{error_question("B.CNC")});
+    EXPECT_EQ(front_end.questions, std::vector<std::string>{error_question(
+                                       "B.CNC", describe(ConvertStatus::kInputOpenFailed))});
     EXPECT_EQ(front_end.messages, std::vector<std::string>{std::string(kRunSucceededMessage)});
     const Snapshot expected = {{"A.CN1", "file:" + std::string(kConverted)},
                                {"C.CN1", "file:" + std::string(kConverted)}};

@@ -1,5 +1,7 @@
 // tx8conv: converts a folder of TX8 programs to TX8D from the command line.
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 
 #ifdef _WIN32
@@ -15,7 +17,22 @@
 
 namespace {
 
+// The signal that asks the run to end. A signal handler can reach nothing but a static
+// object; only the handler writes it, and lock-free atomics are safe there.
+std::atomic<int> interrupt_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 #ifdef _WIN32
+
+// Ctrl-C and Ctrl-Break end the run as SIGINT does elsewhere; the handler runs on a thread
+// of its own, and the run ends at its next step.
+BOOL WINAPI on_console_event(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  interrupt_signal.store(SIGINT);
+  return TRUE;
+}
+
+void catch_interrupts() { SetConsoleCtrlHandler(on_console_event, TRUE); }
 
 // The arguments as UTF-8, the program's text everywhere: main's argv would hold them in the
 // ANSI code page, which cannot name every file.
@@ -47,6 +64,18 @@ void prepare_output() {
 }
 
 #else
+
+void on_signal(int number) { interrupt_signal.store(number); }
+
+// SIGINT, SIGTERM and SIGHUP end the run at its next step. Without SA_RESTART a prompt that
+// waits for an answer stops waiting; a second signal ends the process at once.
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+}
 
 std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
@@ -81,9 +110,12 @@ int main(int argc, char** argv) {
   TerminalFrontEnd front_end({std::cin, std::cout, std::cerr, stdin_is_terminal, is_terminal(2)},
                              {prepared.missing, prepared.quiet, prepared.run.dry_run});
   if (prepared.run.dry_run) prepared.run.observer = &front_end;
+  prepared.run.interrupt = &interrupt_signal;
+  catch_interrupts();
   const auto start = std::chrono::steady_clock::now();
   const BatchSummary summary = run_batch(prepared.run, front_end);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   front_end.print_summary(summary, elapsed.count());
+  if (summary.interrupted_by != 0) front_end.report_interrupt(summary.interrupted_by);
   return exit_status(summary);
 }

@@ -15,8 +15,10 @@ namespace {
 constexpr std::string_view kEraseLine = "\r\033[K";
 
 // True for the run's messages about its end, which quiet mode keeps back.
+// The run's closing messages, which may go on with lines about the subroutine map.
 bool is_closing_message(std::string_view text) {
-  return text == kNoFilesMessage || text == kRunSucceededMessage || text == kRunEndedMessage;
+  return text == kNoFilesMessage || text.starts_with(kRunSucceededMessage) ||
+         text.starts_with(kRunEndedMessage);
 }
 
 // The name of the entry at the end of `path`.
@@ -110,7 +112,7 @@ void TerminalFrontEnd::file_finished(const FileOutcome& outcome) {
     case ConvertStatus::kAbandoned:
       break;  // the request has said why
     default:
-      report("Fehler: " + outcome.input_path + ": " + std::string(describe(outcome.status)));
+      report("Fehler: " + outcome.input_path + ": " + outcome.cause);
       break;
   }
 }
@@ -169,6 +171,12 @@ void TerminalFrontEnd::print_summary(const BatchSummary& summary, double elapsed
           << " weitere Unterprogrammaufrufe ohne Zuordnung.\n";
   }
   err << std::flush;
+}
+
+void TerminalFrontEnd::report_interrupt(int number) {
+  report("Der Lauf wurde durch das Signal " + std::to_string(number) +
+         " beendet. Die Datei in Arbeit wurde fertig geschrieben oder verworfen; keine Datei "
+         "blieb halb geschrieben zurück.");
 }
 
 }  // namespace tx8conv

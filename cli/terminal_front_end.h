@@ -65,6 +65,9 @@ class TerminalFrontEnd final : public RunFrontEnd, public LineObserver {
   // Prints nothing in quiet mode.
   void print_summary(const BatchSummary& summary, double elapsed_seconds);
 
+  // Says that the signal `number` ended the run, also in quiet mode.
+  void report_interrupt(int number);
+
  private:
   // The subroutine calls of one written file that reach the TX8D control unchanged.
   struct UnmappedCalls {

@@ -23,6 +23,7 @@ struct Fixture {
 FileOutcome outcome(ConvertStatus status, std::string input_path, long unmapped = 0) {
   FileOutcome o;
   o.status = status;
+  o.cause = describe(status);
   o.input_path = std::move(input_path);
   o.stats.calls_unmapped = unmapped;
   return o;
@@ -93,7 +94,9 @@ TEST(TerminalFrontEndTest, TheErrorQuestionIsPutOnlyToATerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f(c.input, c.in_is_terminal);
-    EXPECT_EQ(f.front_end.ask_yes_no(error_question("A.CNC")), c.answer);
+    EXPECT_EQ(
+        f.front_end.ask_yes_no(error_question("A.CNC", "Die Datei kann nicht gelesen werden.")),
+        c.answer);
     EXPECT_EQ(f.err.str().find("Beim Umspeichern der Datei A.CNC") != std::string::npos, c.asked);
     EXPECT_EQ(f.in.peek() == EOF, c.asked) << "the answer is read only when asked";
   }

@@ -1,11 +1,21 @@
 #include "engine/batch.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 #include "base/native_path.h"
+#include "base/temporary_name.h"
 #include "base/utf8.h"
 #include "engine/file_io.h"
 #include "engine/folder_search.h"
@@ -34,23 +44,18 @@ void add_to_summary(const FileOutcome& outcome, BatchSummary& summary) {
   summary.calls_unmapped += outcome.stats.calls_unmapped;
 }
 
-// True when the files of an entry could be opened and converted; only then is the run's
-// closing message shown after it, and else the user is asked whether to go on.
-bool files_opened(ConvertStatus status) {
-  return status == ConvertStatus::kOk || status == ConvertStatus::kAbandoned ||
-         status == ConvertStatus::kRunEnded;
-}
-
-// More threads gain nothing: the disk and the target folder are the limit then, and each
-// holds open files and buffers.
-constexpr std::size_t kMostWorkerThreads = 8;
-
-// The threads that help the run: as many as asked, or one per processor when there are
-// several (up to kMostWorkerThreads).
-std::size_t worker_threads(const ConversionRun& run) {
-  if (run.worker_threads >= 0) return static_cast<std::size_t>(run.worker_threads);
-  const std::size_t processors = std::thread::hardware_concurrency();
-  return processors > 1 ? std::min(processors, kMostWorkerThreads) : 0;
+// The processors this process may run on (its affinity), at least 1.
+std::size_t usable_processors() {
+#ifdef _WIN32
+  DWORD_PTR process_mask = 0, system_mask = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask))
+    return std::max<std::size_t>(std::popcount(static_cast<std::uint64_t>(process_mask)), 1);
+#else
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return std::max<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&set)), 1);
+#endif
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 // Workers that convert `jobs` from `first` on ahead of the run, or null when there are
@@ -58,13 +63,89 @@ std::size_t worker_threads(const ConversionRun& run) {
 // in order), or outputs that could replace inputs.
 std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
                                               const std::vector<FileJob>& jobs, std::size_t first) {
-  const std::size_t threads = worker_threads(run);
+  const std::size_t threads = worker_threads_for(run.worker_threads, usable_processors());
   if (threads == 0 || jobs.size() < first + 2 || run.observer ||
       !can_convert_ahead(run.source_folder, run.target_folder))
     return nullptr;
-  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41};
-  return std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
-                                      std::move(settings), threads);
+  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41, run.faults};
+  auto ahead = std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
+                                            std::move(settings), threads);
+  return ahead->started() ? std::move(ahead) : nullptr;
+}
+
+// "A", "A und B", "A, B und C".
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " und " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// For each entry, why it is refused because other entries have the same output name
+// (empty for an entry with an output name of its own).
+std::vector<std::string> collision_causes(const std::vector<std::string>& names,
+                                          const std::vector<std::string>& output_names) {
+  std::map<std::u32string, std::vector<std::size_t>> by_output;
+  for (std::size_t i = 0; i < names.size(); ++i) by_output[name_key(output_names[i])].push_back(i);
+  std::vector<std::string> causes(names.size());
+  for (const auto& [key, entries] : by_output) {
+    if (entries.size() < 2) continue;
+    for (const std::size_t entry : entries) {
+      std::vector<std::string_view> others;
+      for (const std::size_t other : entries)
+        if (other != entry) others.push_back(names[other]);
+      causes[entry] = "Die Zieldatei " + output_names[entry] + " ergäbe sich auch aus " +
+                      listed(others) +
+                      "; keine dieser Dateien wird konvertiert, die Zieldatei bleibt, wie sie war.";
+    }
+  }
+  return causes;
+}
+
+// The signal that asks the run to end, 0 if none.
+int interrupt_signal(const ConversionRun& run) { return run.interrupt ? run.interrupt->load() : 0; }
+
+// Takes the next file's conversion from the workers and gives it its name, when they have
+// it exactly as the run would convert it now. Returns false when the run must convert the
+// file itself; `worker_failed` then tells whether the workers' conversion failed.
+bool take_converted_ahead(const ConversionRun& run, FilesAhead* ahead, const RunMapLookup& lookup,
+                          RunState& state, FileOutcome& outcome, bool& worker_failed) {
+  if (!ahead) return false;
+  std::unique_ptr<AheadResult> early = ahead->take_next(state, lookup.table(), worker_failed);
+  if (!early) return false;
+  if (interrupt_signal(run) != 0) {
+    outcome.status = ConvertStatus::kInterrupted;
+    return true;
+  }
+  if (!run.dry_run && !early->output.commit()) {
+    worker_failed = true;
+    return false;
+  }
+  outcome.status = ConvertStatus::kOk;
+  outcome.stats = std::move(early->stats);
+  state = std::move(early->state_after);
+  return true;
+}
+
+// Converts the entry of `outcome` on the run's thread and sets its status: the output gets
+// its name unless the run was interrupted meanwhile; an abandoned file's output is removed.
+void convert_entry(const ConversionRun& run, const ConversionOptions& options, RunState& state,
+                   FileOutcome& outcome) {
+  const std::string output_path = run.dry_run ? std::string() : outcome.output_path;
+  PendingOutput output;
+  outcome.status = convert_file_uncommitted(outcome.input_path, output_path, run.source_folder,
+                                            options, state, outcome.stats, output);
+  if (interrupt_signal(run) != 0) {
+    outcome.status = ConvertStatus::kInterrupted;  // what was written is discarded
+    outcome.stats = FileStats();
+  } else if (keeps_output(outcome.status) && !output_path.empty() && !output.commit()) {
+    outcome.status = ConvertStatus::kWriteFailed;
+  } else if (outcome.status == ConvertStatus::kAbandoned && !output_path.empty()) {
+    std::error_code ignored;  // an output that was never there is fine
+    std::filesystem::remove(to_path(outcome.output_path), ignored);
+  }
 }
 
 }  // namespace
@@ -78,9 +159,30 @@ std::string output_name(std::string_view name, std::string_view new_extension) {
   return result;
 }
 
-std::string error_question(std::string_view name) {
+std::string error_question(std::string_view name, std::string_view cause) {
   return "Beim Umspeichern der Datei " + std::string(name) +
-         " ist ein Fehler aufgetreten. Soll der gesamte Vorgang abgebrochen werden?";
+         " ist ein Fehler aufgetreten. Soll der gesamte Vorgang abgebrochen werden?\r" +
+         std::string(cause);
+}
+
+std::string closing_message(std::string_view message, long calls_unmapped,
+                            std::string_view missing_map) {
+  std::string text(message);
+  if (calls_unmapped <= 0) return text;
+  text += calls_unmapped == 1 ? "\r1 Unterprogrammaufruf blieb ohne Zuordnung unverändert."
+                              : "\r" + std::to_string(calls_unmapped) +
+                                    " Unterprogrammaufrufe blieben ohne Zuordnung unverändert.";
+  if (!missing_map.empty())
+    text += "\rDie Zuordnungsdatei \"" + std::string(missing_map) + "\" wurde nicht gefunden.";
+  return text;
+}
+
+std::size_t worker_threads_for(int requested, std::size_t processors) {
+  // More threads gain nothing: the disk and the target folder are the limit then, and each
+  // holds open files and buffers.
+  constexpr std::size_t kMostWorkerThreads = 8;
+  if (requested >= 0) return static_cast<std::size_t>(requested);
+  return processors > 1 ? std::min(processors, kMostWorkerThreads) : 0;
 }
 
 BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
@@ -99,67 +201,81 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     front_end.show_message(kNoFilesMessage);
     return summary;
   }
+  if (!run.dry_run) remove_leftover_temporaries(run.target_folder);
 
+  std::vector<std::string> output_names;
+  for (const std::string& name : *entries)
+    output_names.push_back(output_name(name, run.new_extension));
+  const std::vector<std::string> collisions = collision_causes(*entries, output_names);
+  // Workers convert only the entries that the run converts; jobs_before[i] of them come
+  // before entry i.
   std::vector<FileJob> jobs;
-  for (const std::string& name : *entries) {
-    jobs.push_back({join_path(run.source_folder, name),
-                    run.dry_run
-                        ? std::string()
-                        : join_path(run.target_folder, output_name(name, run.new_extension))});
+  std::vector<std::size_t> jobs_before(entries->size() + 1, 0);
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    if (collisions[i].empty())
+      jobs.push_back({join_path(run.source_folder, (*entries)[i]),
+                      run.dry_run ? std::string() : join_path(run.target_folder, output_names[i])});
+    jobs_before[i + 1] = jobs.size();
   }
   std::unique_ptr<FilesAhead> ahead = start_files_ahead(run, jobs, 0);
+  bool workers_off = false;
 
   SubroutineMap map(run.map_file_path);
   RunMapLookup lookup(map, front_end);
-  const ConversionOptions options{run.prefix, run.suffix, run.remove_m40_m41,
-                                  &lookup,    &lookup,    run.observer};
+  ConversionOptions options{run.prefix, run.suffix, run.remove_m40_m41,
+                            &lookup,    &lookup,    run.observer};
+  options.faults = run.faults;
   ConvertStatus last_status = ConvertStatus::kOk;
   for (std::size_t i = 0; i < entries->size(); ++i) {
+    if ((summary.interrupted_by = interrupt_signal(run)) != 0) break;
     FileOutcome outcome;
     outcome.name = (*entries)[i];
-    outcome.input_path = jobs[i].input_path;
-    outcome.output_path =
-        join_path(run.target_folder, output_name(outcome.name, run.new_extension));
+    outcome.input_path = join_path(run.source_folder, outcome.name);
+    outcome.output_path = join_path(run.target_folder, output_names[i]);
     front_end.show_progress(outcome.input_path, i + 1, entries->size());
 
     start_file(state, outcome.input_path, run.source_folder);
     lookup.start_file();
-    if (const std::unique_ptr<AheadResult> early =
-            ahead ? ahead->take_next(state, lookup.table()) : nullptr) {
-      outcome.status =
-          run.dry_run || early->output.commit() ? ConvertStatus::kOk : ConvertStatus::kWriteFailed;
-      outcome.stats = std::move(early->stats);
-      state = std::move(early->state_after);
-    } else {
-      outcome.status = convert_file(outcome.input_path, jobs[i].output_path, run.source_folder,
-                                    options, state, outcome.stats);
+    bool worker_failed = false;
+    if (!collisions[i].empty()) {
+      outcome.status = ConvertStatus::kNameCollision;
+    } else if (!take_converted_ahead(run, ahead.get(), lookup, state, outcome, worker_failed)) {
+      ahead.reset();  // nothing written ahead waits while the run converts, asks or fails
+      convert_entry(run, options, state, outcome);
     }
+    if (outcome.status == ConvertStatus::kInterrupted)
+      summary.interrupted_by = interrupt_signal(run);
+    if (!keeps_output(outcome.status) && outcome.status != ConvertStatus::kAbandoned)
+      outcome.cause = outcome.status == ConvertStatus::kNameCollision ? collisions[i]
+                                                                      : describe(outcome.status);
     last_status = outcome.status;
-    if (outcome.status == ConvertStatus::kAbandoned && !run.dry_run) {
-      std::error_code ignored;  // an output that was never there is fine
-      std::filesystem::remove(to_path(outcome.output_path), ignored);
-    }
     add_to_summary(outcome, summary);
     front_end.file_finished(outcome);
 
+    if (summary.interrupted_by != 0) break;
     if (outcome.status == ConvertStatus::kRunEnded) {
       summary.ended_early = true;
       break;
     }
     if (!files_opened(outcome.status)) {
-      // The outputs written ahead must not be left about while the user decides.
       ahead.reset();
-      if (front_end.ask_yes_no(error_question(outcome.name))) {
+      if (front_end.ask_yes_no(error_question(outcome.name, outcome.cause))) {
         summary.ended_early = true;
         break;
       }
-      ahead = start_files_ahead(run, jobs, i + 1);
     }
+    // A file that failed for a worker but not for the run met a shortage (of disk space or
+    // descriptors, say) that the workers make worse: the run goes on without them.
+    if (worker_failed && files_opened(outcome.status)) workers_off = true;
+    if (!ahead && !workers_off) ahead = start_files_ahead(run, jobs, jobs_before[i + 1]);
   }
   ahead.reset();  // before the closing message
-  if (files_opened(last_status))
-    front_end.show_message(last_status == ConvertStatus::kRunEnded ? kRunEndedMessage
-                                                                   : kRunSucceededMessage);
+  if (summary.interrupted_by == 0 && files_opened(last_status)) {
+    const bool map_missing = !std::filesystem::exists(to_path(run.map_file_path));
+    front_end.show_message(closing_message(
+        last_status == ConvertStatus::kRunEnded ? kRunEndedMessage : kRunSucceededMessage,
+        summary.calls_unmapped, map_missing ? run.map_file_path : ""));
+  }
   return summary;
 }
 

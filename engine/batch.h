@@ -5,19 +5,33 @@
 // and the command line implement: the progress line, an OK box, a Yes/No box and the
 // missing-parameter request. The run owns its RunState. Each output appears complete or
 // not at all (see convert.h); an abandoned file leaves no output, a run that the user ends
-// keeps the current output as far as it was written. Worker threads may convert the next
-// files ahead (engine/parallel/files_ahead.h); what the user sees and gets is the same as
-// without them. Outputs that workers converted ahead and the run has not taken are
-// discarded before the error question and the closing message, so that no temporary file
-// waits in the target folder while a message is open.
+// keeps the current output as far as it was written.
+//
+// The run never writes two inputs into one output: every input whose output name equals
+// another input's, compared as a case-insensitive file system compares names, fails
+// without being converted, and an output of that name stays as it was.
+//
+// Worker threads may convert the next files ahead (engine/parallel/files_ahead.h); what the
+// user sees and gets is the same as without them. A worker's failure is never a file's
+// outcome: before the run converts a file itself, everything written ahead is released (so
+// no temporary file waits in the target folder while a question is open, and no disk space
+// or descriptor held ahead makes the run's own conversion fail), and after a file that
+// failed for a worker but not for the run, the run goes on without workers.
+//
+// A run that is interrupted (a signal, see ConversionRun::interrupt) ends before the next
+// file, or discards the file in hand if it is not yet written; it shows no closing message.
+// Leftover temporary files of killed runs in the target folder are removed when a run
+// starts (base/temporary_name.h).
 #ifndef TX8CONV_ENGINE_BATCH_H_
 #define TX8CONV_ENGINE_BATCH_H_
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "engine/convert.h"
+#include "engine/file_faults.h"
 
 namespace tx8conv {
 
@@ -41,8 +55,11 @@ struct ConversionRun {
   bool dry_run = false;              // convert without writing or deleting anything
   LineObserver* observer = nullptr;  // sees every changed line (null: none)
   // Threads that convert the next files while the run takes one after the other: -1 one
-  // per processor when there are several, 0 none.
+  // per processor that the process may use when there are several, 0 none.
   int worker_threads = -1;
+  // Set to a signal's number when the run is to end (null: never).
+  const std::atomic<int>* interrupt = nullptr;
+  FileFaults* faults = nullptr;  // null: the file operations fail only for real
 };
 
 // How one entry of the run ended.
@@ -51,6 +68,7 @@ struct FileOutcome {
   std::string input_path;
   std::string output_path;
   ConvertStatus status = ConvertStatus::kOk;
+  std::string cause;  // why the entry was not converted, as the user is told; empty if it was
   FileStats stats;
 };
 
@@ -75,6 +93,7 @@ struct BatchSummary {
   std::size_t abandoned = 0;
   std::size_t failed = 0;
   bool ended_early = false;  // by the user, in the missing-parameter request or the error question
+  int interrupted_by = 0;    // the signal that ended the run, 0 if none
   long lines_changed = 0;
   long cycles_built = 0;
   long calls_mapped = 0;
@@ -86,8 +105,18 @@ struct BatchSummary {
 // is appended without a dot.
 std::string output_name(std::string_view name, std::string_view new_extension);
 
-// The error question for an entry that could not be converted.
-std::string error_question(std::string_view name);
+// The error question for an entry that could not be converted, with the `cause` on a line
+// of its own.
+std::string error_question(std::string_view name, std::string_view cause);
+
+// The closing message `message` with the calls that the map left untranslated, if any, and
+// then the map file `missing_map` that was looked for but is not there (empty: it is).
+std::string closing_message(std::string_view message, long calls_unmapped,
+                            std::string_view missing_map);
+
+// The number of worker threads that convert files ahead when `requested` (-1: the
+// default, see ConversionRun) and the process may use `processors` processors.
+std::size_t worker_threads_for(int requested, std::size_t processors);
 
 // Converts the folder as described above and returns its totals.
 BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end);

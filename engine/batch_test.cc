@@ -140,10 +140,11 @@ TEST_P(BatchTest, NoToTheErrorQuestionForTheLastFileEndsWithoutClosingMessage) {
   front_end_.yes_no_answers = {false};
   const BatchSummary summary = run_batch(run_, front_end_);
   ASSERT_EQ(front_end_.events.size(), 3u);
-  EXPECT_EQ(front_end_.events[2], "ask: " + error_question("B.CNC"));
-  EXPECT_EQ(error_question("B.CNC"),
+  const std::string cause(describe(ConvertStatus::kInputOpenFailed));
+  EXPECT_EQ(front_end_.events[2], "ask: " + error_question("B.CNC", cause));
+  EXPECT_EQ(error_question("B.CNC", cause),
             "Beim Umspeichern der Datei B.CNC ist ein Fehler aufgetreten. Soll der gesamte "
-            "Vorgang abgebrochen werden?");
+            "Vorgang abgebrochen werden?\rDie Datei kann nicht gelesen werden.");
   EXPECT_EQ(front_end_.outcomes[1].status, ConvertStatus::kInputOpenFailed);
   EXPECT_EQ(summary.failed, 1u);
   EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1"}));
@@ -201,7 +202,8 @@ TEST_P(BatchTest, OutputsConvertedAheadAreDiscardedBeforeAnyMessageOrQuestion) {
       {"error question",
        abandon_file(),
        true,
-       {"ask: " + error_question("B.CNC"), "ok: " + std::string(kRunSucceededMessage)}},
+       {"ask: " + error_question("B.CNC", describe(ConvertStatus::kInputOpenFailed)),
+        "ok: " + std::string(kRunSucceededMessage)}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -299,13 +301,65 @@ TEST_P(BatchTest, AnOutputThatReplacesTheMapChangesTheLaterFilesCalls) {
   EXPECT_EQ(read("dst/Z.CN1"), "N10 G71 A7\r\n");
 }
 
-TEST_P(BatchTest, TheLaterOfTwoFilesWithOneOutputNameWins) {
-  write("src/A.CN", "N10 G1 C1\r\n");
-  write("src/A.CNC", "N10 G92 P2\r\n");
-  run_.file_mask = "A.*";
-  run_batch(run_, front_end_);
-  EXPECT_EQ(names("dst"), (std::vector<std::string>{"A.CN1"}));
-  EXPECT_EQ(read("dst/A.CN1"), "N10 G92 S2\r\n");
+// Inputs that would share an output name are refused, all of them, and an output of that
+// name stays as it was; the others of the run are converted as usual.
+TEST_P(BatchTest, InputsWithOneOutputNameAreAllRefused) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> inputs;  // in src/
+    std::string mask;
+    std::vector<std::string> refused;  // with the other inputs their cause names
+    std::vector<std::string> targets;  // dst/ afterwards
+  };
+  const Case cases[] = {
+      {"a backup beside the program",
+       {"WELLE.CNC", "WELLE.BAK", "BOLZEN.CNC"},
+       "*.*",
+       {"WELLE.BAK: WELLE.CNC", "WELLE.CNC: WELLE.BAK"},
+       {"BOLZEN.CN1", "WELLE.CN1"}},
+      {"three, one of them named like the output",
+       {"A.CNC", "A.OLD", "A.CN1"},
+       "A.*",
+       {"A.CN1: A.CNC und A.OLD", "A.CNC: A.CN1 und A.OLD", "A.OLD: A.CN1 und A.CNC"},
+       {"WELLE.CN1"}},
+#ifndef _WIN32  // where letter case tells names apart
+      {"letter case, umlauts included",
+       {"\xc3\xa4.cnc", "\xc3\x84.CNC", "B.CNC"},
+       "*",
+       {"\xc3\x84.CNC: \xc3\xa4.cnc", "\xc3\xa4.cnc: \xc3\x84.CNC"},
+       {"B.CN1", "WELLE.CN1"}},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "src");
+    fs::remove_all(dir_ / "dst");
+    fs::create_directories(dir_ / "src");
+    fs::create_directories(dir_ / "dst");
+    write("dst/WELLE.CN1", "an earlier output\r\n");
+    for (const std::string& input : c.inputs) write("src/" + input, "N10 G1 C1\r\n");
+    run_.file_mask = c.mask;
+    front_end_.events.clear();
+    front_end_.outcomes.clear();
+    front_end_.yes_no_answers.assign(c.refused.size(), false);
+    const BatchSummary summary = run_batch(run_, front_end_);
+
+    std::vector<std::string> refused;
+    for (const FileOutcome& outcome : front_end_.outcomes) {
+      if (outcome.status != ConvertStatus::kNameCollision) continue;
+      const std::size_t from = outcome.cause.find(" aus ") + 5;
+      refused.push_back(outcome.name + ": " +
+                        outcome.cause.substr(from, outcome.cause.find(';') - from));
+    }
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(summary.failed, c.refused.size());
+    EXPECT_EQ(names("dst"), c.targets);
+    EXPECT_EQ(read("dst/WELLE.CN1"), "an earlier output\r\n");
+    // Each refused input is asked about in turn, as any failed file is.
+    EXPECT_EQ(std::count_if(front_end_.events.begin(), front_end_.events.end(),
+                            [](const std::string& e) { return e.starts_with("ask: "); }),
+              static_cast<long>(c.refused.size()));
+  }
 }
 
 TEST_P(BatchTest, ManyFilesWithQuestionsAndArmedAnglesBetweenThem) {

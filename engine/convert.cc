@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
+#include "base/native_path.h"
 #include "engine/byte_search.h"
 #include "engine/chunk_index.h"
 #include "engine/file_io.h"
@@ -620,6 +622,16 @@ std::string_view describe(ConvertStatus status) {
       return "Die Unterprogrammzuordnung verlängert eine Zeile ohne Ende.";
     case ConvertStatus::kSpeedOutOfRange:
       return "Die Schnittgeschwindigkeit des Abstechzyklus ist zu groß.";
+    case ConvertStatus::kInputChanged:
+      return "Die Datei wurde während der Konvertierung verändert; die Zieldatei bleibt, wie "
+             "sie war.";
+    case ConvertStatus::kNameTooLong:
+      return "Der Name der Zieldatei ist für das Zielverzeichnis zu lang.";
+    case ConvertStatus::kNameCollision:
+      return "Eine andere Datei ergäbe dieselbe Zieldatei.";
+    case ConvertStatus::kInterrupted:
+      return "Der Lauf wurde unterbrochen, bevor die Zieldatei geschrieben war; sie bleibt, wie "
+             "sie war.";
   }
   return "";
 }
@@ -652,17 +664,27 @@ ConvertStatus convert_file_uncommitted(const std::string& input_path,
                                        const std::string& output_path,
                                        std::string_view source_folder,
                                        const ConversionOptions& options, RunState& run,
-                                       FileStats& stats, PendingOutput& output) {
+                                       FileStats& stats, PendingOutput& output,
+                                       FileIdentity* read) {
   InputFile input;
-  if (!input.open(input_path)) return ConvertStatus::kInputOpenFailed;
-  if (!output_path.empty() && input.is_same_file_as(output_path)) return ConvertStatus::kSameFile;
-
+  if (!input.open(input_path, options.faults)) return ConvertStatus::kInputOpenFailed;
+  if (read) *read = input.identity();
+  if (!output_path.empty()) {
+    if (input.is_same_file_as(output_path)) return ConvertStatus::kSameFile;
+    const std::filesystem::path output_file = to_path(output_path);
+    if (name_too_long(from_path(output_file.parent_path()), from_path(output_file.filename())))
+      return ConvertStatus::kNameTooLong;
+    if (!output.open(output_path, options.faults)) return ConvertStatus::kOutputOpenFailed;
+  }
   NullSink dry_run;
-  if (!output_path.empty() && !output.open(output_path)) return ConvertStatus::kOutputOpenFailed;
   ByteSink& sink = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
 
   start_file(run, input_path, source_folder);
-  return convert_stream(input, sink, options, run, stats);
+  const ConvertStatus status = convert_stream(input, sink, options, run, stats);
+  // A program written while it was read may be half old, half new.
+  if (status == ConvertStatus::kOk && !input.unchanged_since_open())
+    return ConvertStatus::kInputChanged;
+  return status;
 }
 
 ConvertStatus convert_file(const std::string& input_path, const std::string& output_path,
@@ -672,8 +694,7 @@ ConvertStatus convert_file(const std::string& input_path, const std::string& out
   const ConvertStatus status =
       convert_file_uncommitted(input_path, output_path, source_folder, options, run, stats, output);
   // An abandoned file leaves nothing; a failed one leaves the output name untouched.
-  const bool keeps_output = status == ConvertStatus::kOk || status == ConvertStatus::kRunEnded;
-  if (!keeps_output || output_path.empty()) return status;
+  if (!keeps_output(status) || output_path.empty()) return status;
   return output.commit() ? status : ConvertStatus::kWriteFailed;
 }
 

@@ -24,6 +24,8 @@
 
 namespace tx8conv {
 
+class FileFaults;
+struct FileIdentity;
 class PendingOutput;
 
 // The longest line that is handed to the scanner at once.
@@ -62,6 +64,7 @@ struct ConversionOptions {
   SubroutineLookup* subroutines = nullptr;       // null: no call is mapped
   MissingParameterRequest* responder = nullptr;  // must be set when a cycle lacks values
   LineObserver* observer = nullptr;              // null: changes are only counted
+  FileFaults* faults = nullptr;                  // null: the file operations fail only for real
 };
 
 enum class ConvertStatus {
@@ -75,7 +78,23 @@ enum class ConvertStatus {
   kWriteFailed,       // writing, closing or renaming the output failed
   kRunawayLine,       // a line grew without end through the subroutine map
   kSpeedOutOfRange,   // a cut-off cycle's cutting speed does not fit 32 bits
+  kInputChanged,      // the input changed while it was read
+  kNameTooLong,       // the target folder's file system cannot hold the output's name
+  kNameCollision,     // another input of the run has the same output name
+  kInterrupted,       // the run was interrupted by a signal before the file was written
 };
+
+// True when the status leaves the output written (kOk) or kept as far as the user let it be
+// written (kRunEnded).
+inline bool keeps_output(ConvertStatus status) {
+  return status == ConvertStatus::kOk || status == ConvertStatus::kRunEnded;
+}
+
+// True when the files of an entry could be opened and converted: the user abandoned it or
+// the run, or it was converted.
+inline bool files_opened(ConvertStatus status) {
+  return keeps_output(status) || status == ConvertStatus::kAbandoned;
+}
 
 // A short German description of a failure status, for messages and summaries.
 std::string_view describe(ConvertStatus status);
@@ -104,12 +123,14 @@ ConvertStatus convert_file(const std::string& input_path, const std::string& out
 
 // convert_file without its last step: a conversion that returns kOk or kRunEnded stays
 // complete in `output`, not yet under its name, for the caller to commit or discard. With
-// an empty `output_path`, `output` stays unopened.
+// an empty `output_path`, `output` stays unopened. `read` gets the identity of the input
+// as it was read, which did not change while it was read (kOk) or was not checked.
 ConvertStatus convert_file_uncommitted(const std::string& input_path,
                                        const std::string& output_path,
                                        std::string_view source_folder,
                                        const ConversionOptions& options, RunState& run,
-                                       FileStats& stats, PendingOutput& output);
+                                       FileStats& stats, PendingOutput& output,
+                                       FileIdentity* read = nullptr);
 
 }  // namespace tx8conv
 

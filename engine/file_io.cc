@@ -1,10 +1,14 @@
 #include "engine/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,16 +20,49 @@
 namespace tx8conv {
 namespace fs = std::filesystem;
 
+namespace {
+
+// Lets `faults` fail an open with `error`; true when it did (errno is set then).
+bool fault_fails_open(int error) {
+  if (error == 0) return false;
+  errno = error;
+  return true;
+}
+
+}  // namespace
+
 #ifdef _WIN32
+
+namespace {
+
+FileIdentity identity_from(const struct _stat64& status) {
+  FileIdentity identity;
+  identity.size = static_cast<std::uint64_t>(status.st_size);
+  identity.modified_ns = static_cast<std::int64_t>(status.st_mtime) * 1000000000;
+  return identity;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct _stat64 status;
+  if (_wstat64(to_path(path).c_str(), &status) != 0) return std::nullopt;
+  return identity_from(status);
+}
 
 InputFile::~InputFile() {
   if (file_) std::fclose(file_);
+  if (file_ && faults_) faults_->closed();
 }
 
-bool InputFile::open(const std::string& path) {
+bool InputFile::open(const std::string& path, FileFaults* faults) {
+  if (faults && fault_fails_open(faults->open_input(path))) return false;
   if (!is_regular_file(path)) return false;
   file_ = open_file(path, "rb");
   path_ = path;
+  struct _stat64 status;
+  if (file_ && _fstat64(_fileno(file_), &status) == 0) identity_ = identity_from(status);
+  faults_ = faults;
   return file_ != nullptr;
 }
 
@@ -35,18 +72,49 @@ bool InputFile::is_same_file_as(const std::string& path) const {
 }
 
 long InputFile::read(char* buffer, std::size_t size) {
+  if (faults_ && !fit_to_room(size)) return -1;
   const std::size_t count = std::fread(buffer, 1, size, file_);
   if (count == 0 && std::ferror(file_)) return -1;
+  bytes_read_ += count;
   return static_cast<long>(count);
+}
+
+bool InputFile::unchanged_since_open() const {
+  struct _stat64 status;
+  if (_fstat64(_fileno(file_), &status) != 0 || !(identity_from(status) == identity_)) return false;
+  return identity_of(path_) == identity_;
 }
 
 #else
 
-InputFile::~InputFile() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+namespace {
+
+FileIdentity identity_from(const struct stat& status) {
+  FileIdentity identity;
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  identity.size = static_cast<std::uint64_t>(status.st_size);
+  identity.modified_ns =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  return identity;
 }
 
-bool InputFile::open(const std::string& path) {
+}  // namespace
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return identity_from(status);
+}
+
+InputFile::~InputFile() {
+  if (descriptor_ < 0) return;
+  ::close(descriptor_);
+  if (faults_) faults_->closed();
+}
+
+bool InputFile::open(const std::string& path, FileFaults* faults) {
+  if (faults && fault_fails_open(faults->open_input(path))) return false;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor_ < 0) return false;
@@ -56,24 +124,58 @@ bool InputFile::open(const std::string& path) {
     descriptor_ = -1;
     return false;
   }
-  device_ = status.st_dev;
-  inode_ = status.st_ino;
+  path_ = path;
+  identity_ = identity_from(status);
+  faults_ = faults;
   return true;
 }
 
 bool InputFile::is_same_file_as(const std::string& path) const {
   struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
+  return ::stat(path.c_str(), &status) == 0 && status.st_dev == identity_.device &&
+         status.st_ino == identity_.inode;
 }
 
 long InputFile::read(char* buffer, std::size_t size) {
+  if (faults_ && !fit_to_room(size)) return -1;
   for (;;) {
     const ssize_t count = ::read(descriptor_, buffer, size);
+    if (count >= 0) bytes_read_ += static_cast<std::uint64_t>(count);
     if (count >= 0 || errno != EINTR) return static_cast<long>(count);
   }
 }
 
+bool InputFile::unchanged_since_open() const {
+  struct stat status;
+  if (::fstat(descriptor_, &status) != 0 || !(identity_from(status) == identity_)) return false;
+  return identity_of(path_) == identity_;
+}
+
 #endif
+
+bool InputFile::fit_to_room(std::size_t& size) const {
+  const std::uint64_t room = faults_->input_room(path_);
+  if (bytes_read_ >= room) {
+    errno = EIO;
+    return false;
+  }
+  size = static_cast<std::size_t>(std::min<std::uint64_t>(size, room - bytes_read_));
+  return true;
+}
+
+bool name_too_long(const std::string& folder, std::string_view name) {
+#ifdef _WIN32
+  (void)folder;
+  return to_path(name).native().size() > 255;  // UTF-16 units, on every Windows file system
+#else
+  // Every file system of Linux holds names this long (encrypted folders hold the fewest), so
+  // that only a long name costs the question to the system.
+  constexpr std::size_t kNameEveryFileSystemHolds = 143;
+  if (name.size() <= kNameEveryFileSystemHolds) return false;
+  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 && name.size() > static_cast<std::size_t>(longest);
+#endif
+}
 
 PendingOutput::~PendingOutput() { discard(); }
 
@@ -98,9 +200,12 @@ bool link_descriptor(int descriptor, const std::string& path) {
 
 }  // namespace
 
-bool PendingOutput::open(const std::string& final_path) {
+bool PendingOutput::open(const std::string& final_path, FileFaults* faults) {
   final_path_ = final_path;
   failed_ = false;
+  room_ = UINT64_MAX;
+  if (faults && fault_fails_open(faults->create_output(final_path))) return false;
+  if (faults) room_ = faults->output_room(final_path);
 #if !defined(_WIN32) && defined(O_TMPFILE)
   // An unnamed file costs the folder one change instead of two (a create and a rename), and
   // vanishes by itself when the process dies. Not every file system makes one.
@@ -109,10 +214,17 @@ bool PendingOutput::open(const std::string& final_path) {
     descriptor_ =
         ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = descriptor_ >= 0;
-    if (unnamed_) return true;
+    if (unnamed_) {
+      // The name it may get for a moment when it replaces an output must not look left over.
+      hold_temporary(descriptor_);
+      faults_ = faults;
+      return true;
+    }
   }
 #endif
-  return open_named();
+  if (!open_named()) return false;
+  faults_ = faults;
+  return true;
 }
 
 bool PendingOutput::open_named() {
@@ -122,6 +234,7 @@ bool PendingOutput::open_named() {
     return file_ != nullptr;
 #else
     descriptor_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor_ >= 0) hold_temporary(descriptor_);
     return descriptor_ >= 0;
 #endif
   });
@@ -129,22 +242,31 @@ bool PendingOutput::open_named() {
 }
 
 bool PendingOutput::write(std::string_view bytes) {
+  if (failed_) return false;
+  if (bytes.size() > room_) {  // a test's full disk: what fits is written, then it fails
+    write_all(bytes.substr(0, static_cast<std::size_t>(room_)));
+    errno = ENOSPC;
+    failed_ = true;
+    return false;
+  }
+  if (room_ != UINT64_MAX) room_ -= bytes.size();
+  if (!write_all(bytes)) failed_ = true;
+  return !failed_;
+}
+
+bool PendingOutput::write_all(std::string_view bytes) {
 #ifdef _WIN32
-  if (failed_ || !file_) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+  return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
 #else
-  if (failed_ || descriptor_ < 0) return false;
+  if (descriptor_ < 0) return false;
   while (!bytes.empty()) {
     const ssize_t count = ::write(descriptor_, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      failed_ = true;
-      break;
-    }
+    if (count <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
+  return true;
 #endif
-  return !failed_;
 }
 
 bool PendingOutput::close_file() {
@@ -155,6 +277,8 @@ bool PendingOutput::close_file() {
   const bool closed = ::close(descriptor_) == 0;
   descriptor_ = -1;
 #endif
+  if (faults_) faults_->closed();
+  faults_ = nullptr;
   return closed;
 }
 
@@ -165,8 +289,11 @@ bool PendingOutput::commit() {
   if (temp_path_.empty()) return false;
   const bool closed = close_file();
   std::error_code error;
-  if (!failed_ && closed) fs::rename(to_path(temp_path_), to_path(final_path_), error);
-  if (failed_ || !closed || error) {
+  if (!failed_ && closed && reveal_file(temp_path_))
+    fs::rename(to_path(temp_path_), to_path(final_path_), error);
+  else
+    failed_ = true;
+  if (failed_ || error) {
     discard();
     return false;
   }

@@ -6,13 +6,29 @@
 #ifndef TX8CONV_ENGINE_FILE_IO_H_
 #define TX8CONV_ENGINE_FILE_IO_H_
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/convert.h"
+#include "engine/file_faults.h"
 
 namespace tx8conv {
+
+// What tells whether a file's content may have changed: which file it is, its size and the
+// time of its last change. (Windows gives no file number here; there size and time tell.)
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file that `path` names now (links followed), or nullopt when none.
+std::optional<FileIdentity> identity_of(const std::string& path);
 
 // A program file opened for reading. Only a regular file (links followed) opens: a folder,
 // a FIFO or a device never does, and opening never blocks.
@@ -23,22 +39,32 @@ class InputFile : public ByteSource {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override;
 
-  // Opens the regular file at `path`. Returns false when it is missing, unreadable or not
-  // a regular file.
-  bool open(const std::string& path);
+  // Opens the regular file at `path`, meeting the faults of `faults` when given. Returns
+  // false when it is missing, unreadable or not a regular file.
+  bool open(const std::string& path, FileFaults* faults = nullptr);
   // True when `path` names this very file, whatever its spelling or links.
   bool is_same_file_as(const std::string& path) const;
   long read(char* buffer, std::size_t size) override;
+  // The identity of the file when it was opened.
+  const FileIdentity& identity() const { return identity_; }
+  // True when the file still has the identity it had when it was opened, and its path still
+  // names it: nobody wrote, truncated or replaced it meanwhile.
+  bool unchanged_since_open() const;
 
  private:
+  // Shortens a read of `size` bytes to what a test's faults let read; false when they let
+  // nothing more be read (errno EIO).
+  bool fit_to_room(std::size_t& size) const;
+
 #ifdef _WIN32
   std::FILE* file_ = nullptr;
-  std::string path_;
 #else
   int descriptor_ = -1;
-  unsigned long long device_ = 0;
-  unsigned long long inode_ = 0;
 #endif
+  std::string path_;
+  FileIdentity identity_;
+  FileFaults* faults_ = nullptr;
+  std::uint64_t bytes_read_ = 0;
 };
 
 // A file being written beside its final path, under no name until it is committed where
@@ -50,8 +76,9 @@ class PendingOutput : public ByteSink {
   PendingOutput& operator=(const PendingOutput&) = delete;
   ~PendingOutput() override;  // discards what was not committed
 
-  // Creates the temporary file for `final_path`. Returns false when that fails.
-  bool open(const std::string& final_path);
+  // Creates the temporary file for `final_path`, meeting the faults of `faults` when given.
+  // Returns false when that fails.
+  bool open(const std::string& final_path, FileFaults* faults = nullptr);
   bool write(std::string_view bytes) override;
   // Closes the temporary file and gives it the final path. Returns false (and removes the
   // temporary file) when any write, the close or the naming failed.
@@ -62,6 +89,8 @@ class PendingOutput : public ByteSink {
  private:
   // Creates the file under a fresh temporary name; true when that worked.
   bool open_named();
+  // Writes all of `bytes` to the temporary file; false when that failed.
+  bool write_all(std::string_view bytes);
   // Closes the temporary file. Returns false when that failed.
   bool close_file();
 #ifndef _WIN32
@@ -78,7 +107,13 @@ class PendingOutput : public ByteSink {
   std::string temp_path_;
   std::string final_path_;
   bool failed_ = false;
+  FileFaults* faults_ = nullptr;
+  std::uint64_t room_ = UINT64_MAX;  // bytes that can still be written
 };
+
+// True when the file system of `folder` could not give a file the bare name `name` because
+// it is too long.
+bool name_too_long(const std::string& folder, std::string_view name);
 
 }  // namespace tx8conv
 

@@ -4,22 +4,22 @@
 #include <filesystem>
 
 #include "base/native_path.h"
+#include "base/temporary_name.h"
+#include "base/utf8.h"
 
 namespace tx8conv {
 namespace {
 
-char fold_case(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Wildcard matching with one backtracking point for the last '*': linear in practice and
-// never exponential, whatever the mask.
-bool matches_wildcards(std::string_view name, std::string_view mask) {
+// Wildcard matching, character by character with letter case folded, with one backtracking
+// point for the last '*': linear in practice and never exponential, whatever the mask.
+bool matches_wildcards(std::u32string_view name, std::u32string_view mask) {
   std::size_t n = 0, m = 0;
   std::size_t star = std::string_view::npos, star_name = 0;
   while (n < name.size()) {
-    if (m < mask.size() && mask[m] == '*') {
+    if (m < mask.size() && mask[m] == U'*') {
       star = m++;
       star_name = n;
-    } else if (m < mask.size() && (mask[m] == '?' || fold_case(mask[m]) == fold_case(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == U'?' || mask[m] == name[n])) {
       ++m;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -29,7 +29,7 @@ bool matches_wildcards(std::string_view name, std::string_view mask) {
       return false;
     }
   }
-  while (m < mask.size() && mask[m] == '*') ++m;
+  while (m < mask.size() && mask[m] == U'*') ++m;
   return m == mask.size();
 }
 
@@ -37,10 +37,14 @@ bool matches_wildcards(std::string_view name, std::string_view mask) {
 
 bool matches_mask(std::string_view name, std::string_view mask) {
   if (mask.empty()) return false;
-  if (matches_wildcards(name, mask)) return true;
+  const std::u32string name_chars = name_key(name);
+  const std::u32string mask_chars = name_key(mask);
+  if (matches_wildcards(name_chars, mask_chars)) return true;
   // "PART.*" finds "PART" too, as the Windows search does.
-  return mask.size() > 2 && mask.ends_with(".*") && name.find('.') == std::string_view::npos &&
-         matches_wildcards(name, mask.substr(0, mask.size() - 2));
+  const std::u32string_view mask_view = mask_chars;
+  return mask_view.size() > 2 && mask_view.ends_with(U".*") &&
+         name_chars.find(U'.') == std::u32string::npos &&
+         matches_wildcards(name_chars, mask_view.substr(0, mask_view.size() - 2));
 }
 
 std::optional<std::vector<std::string>> find_matching_entries(const std::string& folder,
@@ -51,7 +55,7 @@ std::optional<std::vector<std::string>> find_matching_entries(const std::string&
   std::vector<std::string> names;
   for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::string name = from_path(it->path().filename());
-    if (matches_mask(name, mask)) names.push_back(std::move(name));
+    if (!is_temporary_name(name) && matches_mask(name, mask)) names.push_back(std::move(name));
   }
   if (error) return std::nullopt;
   std::sort(names.begin(), names.end());

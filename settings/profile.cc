@@ -75,7 +75,7 @@ std::optional<fs::path> write_temporary_beside(const fs::path& target, std::stri
   if (temporary.empty()) return std::nullopt;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   const bool closed = std::fclose(file) == 0;
-  if (written && closed) return to_path(temporary);
+  if (written && closed && reveal_file(temporary)) return to_path(temporary);
   std::error_code error;
   fs::remove(to_path(temporary), error);
   return std::nullopt;

@@ -244,8 +244,9 @@ TEST_F(MainDialogTest, RunAsksAboutAnEntryThatCannotBeConvertedWhileShowingItsPa
   dialog.on_command(kOkButton);
 
   // The only entry failed and the user went on: the run ends without a closing message.
-  const UserMessage question{error_question("ORDNER.CNC"), "", MessageButtons::kYesNo,
-                             MessageIcon::kNone};
+  const UserMessage question{
+      error_question("ORDNER.CNC", describe(ConvertStatus::kInputOpenFailed)), "",
+      MessageButtons::kYesNo, MessageIcon::kNone};
   EXPECT_EQ(view.messages, std::vector<UserMessage>{question});
   EXPECT_EQ(shown_path, join_path("quelle", "ORDNER.CNC"));
   EXPECT_EQ(view.result, 1);

@@ -1,7 +1,14 @@
 #include "engine/parallel/files_ahead.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
+
+#ifdef _WIN32
+#include <cstdio>
+#else
+#include <sys/resource.h>
+#endif
 
 #include "base/native_path.h"
 
@@ -11,8 +18,27 @@ namespace {
 namespace fs = std::filesystem;
 
 // Each output being written ahead holds an open file; this bounds them, and how far the
-// workers may run ahead when the run waits for a question.
+// workers may run ahead.
 constexpr std::size_t kFilesAheadPerWorker = 16;
+
+// The files that the process may have open at once.
+std::size_t open_file_limit() {
+#ifdef _WIN32
+  return static_cast<std::size_t>(_getmaxstdio());
+#else
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+  return static_cast<std::size_t>(limit.rlim_cur);
+#endif
+}
+
+// How many jobs `threads` workers may have handed out: each holds a descriptor, and they
+// take at most an eighth of the process's descriptors, so that the run and the rest of the
+// process keep plenty. Fewer than two per worker start no workers at all.
+std::size_t files_ahead_window(std::size_t threads) {
+  const std::size_t window = std::min(kFilesAheadPerWorker * threads, open_file_limit() / 8);
+  return window >= 2 * threads ? window : 0;
+}
 
 // The folder named by `folder`, without separators at its end (unless it is a root such as
 // "/" or "C:\"): a folder named with a separator at its end is the same folder, which not
@@ -42,9 +68,11 @@ class DeclinedRequests : public MissingParameterRequest {
 // The one rule by which the run takes a worker's result (see files_ahead.h): converted
 // without a question or a failure, from the very state and map table the run has now.
 bool is_exact_for_run(const AheadResult& result, const RunState& state_at_start,
-                      const std::shared_ptr<const SubroutineTable>& map_now) {
+                      const std::shared_ptr<const SubroutineTable>& map_now,
+                      const std::string& input_path) {
   return result.converted && !result.asked && result.status == ConvertStatus::kOk &&
-         result.assumed.state == state_at_start && result.assumed.map == map_now;
+         result.assumed.state == state_at_start && result.assumed.map == map_now &&
+         identity_of(input_path) == result.read;
 }
 
 }  // namespace
@@ -57,19 +85,23 @@ bool can_convert_ahead(const std::string& source_folder, const std::string& targ
 FilesAhead::FilesAhead(std::vector<FileJob> jobs, AheadSettings settings, std::size_t threads)
     : jobs_(std::move(jobs)),
       settings_(std::move(settings)),
-      workers_(threads, [this](Job& job) { return convert(job); }) {}
+      window_(files_ahead_window(threads)),
+      workers_(window_ > 0 ? threads : 0, [this](Job& job) { return convert(job); }) {}
 
 std::unique_ptr<AheadResult> FilesAhead::take_next(
-    const RunState& state_at_start, const std::shared_ptr<const SubroutineTable>& map_now) {
+    const RunState& state_at_start, const std::shared_ptr<const SubroutineTable>& map_now,
+    bool& worker_failed) {
+  worker_failed = false;
   if (workers_.threads() == 0) return nullptr;
   // Jobs go out in batches, so that a waiting worker is woken once for several files.
-  const std::size_t window = kFilesAheadPerWorker * workers_.threads();
-  if (workers_.pending() <= window / 2) {
-    while (submitted_ < jobs_.size() && workers_.pending() < window)
+  if (workers_.pending() <= window_ / 2) {
+    while (submitted_ < jobs_.size() && workers_.pending() < window_)
       workers_.submit({&jobs_[submitted_++], map_now});
   }
+  const std::string& input_path = jobs_[submitted_ - workers_.pending()].input_path;
   std::unique_ptr<AheadResult> result = workers_.take();
-  if (!is_exact_for_run(*result, state_at_start, map_now)) return nullptr;
+  worker_failed = result->converted && !result->asked && !files_opened(result->status);
+  if (!is_exact_for_run(*result, state_at_start, map_now, input_path)) return nullptr;
   return result;
 }
 
@@ -83,11 +115,12 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
   TableLookup subroutines(job.map);
   DeclinedRequests questions;
   const ConversionOptions options{settings_.prefix, settings_.suffix, settings_.remove_m40_m41,
-                                  &subroutines,     &questions,       nullptr};
+                                  &subroutines,     &questions,       nullptr,
+                                  settings_.faults};
   result->state_after = assumed.state;
-  result->status =
-      convert_file_uncommitted(job.file->input_path, job.file->output_path, settings_.source_folder,
-                               options, result->state_after, result->stats, result->output);
+  result->status = convert_file_uncommitted(job.file->input_path, job.file->output_path,
+                                            settings_.source_folder, options, result->state_after,
+                                            result->stats, result->output, &result->read);
   result->converted = true;
   result->asked = questions.asked;
   return result;

@@ -17,10 +17,14 @@
 // converts the file itself, answering questions as usual; so progress, messages, questions
 // and outputs are those of a run without workers.
 //
-// Inputs must not change between a worker's read and the run's take. Only the run's own
-// outputs could change them: the caller starts workers only when no output can replace an
-// input (can_convert_ahead), and a worker leaves an input that is a symbolic link, which may
-// lead into the target folder, to the run.
+// An input that changes after a worker read it is converted by the run: take_next compares
+// the input's identity (engine/file_io.h) with the one the worker read. The run's own
+// outputs must not change inputs at all: the caller starts workers only when no output can
+// replace an input (can_convert_ahead), and a worker leaves an input that is a symbolic
+// link, which may lead into the target folder, to the run.
+//
+// Each output written ahead holds a descriptor and disk space until the run takes it, so
+// the workers run ahead by a few files only, fewer when the process may open few files.
 #ifndef TX8CONV_ENGINE_PARALLEL_FILES_AHEAD_H_
 #define TX8CONV_ENGINE_PARALLEL_FILES_AHEAD_H_
 
@@ -55,6 +59,7 @@ struct AheadResult {
   bool asked = false;      // the file needed an answer from the user
   ConvertStatus status = ConvertStatus::kOk;
   PendingOutput output;  // complete but not yet under its name
+  FileIdentity read;     // the input as the worker read it
   FileStats stats;
   RunState state_after;  // the run's state after the file
 };
@@ -65,6 +70,7 @@ struct AheadSettings {
   std::string prefix;
   std::string suffix;
   bool remove_m40_m41 = true;
+  FileFaults* faults = nullptr;
 };
 
 // True when no output of the run can replace one of its inputs: the target folder is
@@ -74,16 +80,22 @@ bool can_convert_ahead(const std::string& source_folder, const std::string& targ
 // The worker threads and their results.
 class FilesAhead {
  public:
-  // Starts up to `threads` workers (fewer when the system gives fewer) for `jobs`.
+  // Starts up to `threads` workers (fewer when the system gives fewer, or when the process
+  // may open too few files for them) for `jobs`.
   FilesAhead(std::vector<FileJob> jobs, AheadSettings settings, std::size_t threads);
+
+  // True when workers started; without them take_next never gives a result.
+  bool started() const { return workers_.threads() > 0; }
 
   // Hands over the conversion of the next job (the first on the first call) when it is
   // exactly what converting it on the run's thread now would give (see above), where the
   // run's state at the job's start is `state_at_start` and its map gives `map_now`, which
   // also goes with the jobs handed out now. Returns null otherwise, and when no worker
-  // started: then the run converts the file itself.
+  // started: then the run converts the file itself. `worker_failed` tells whether the
+  // worker's conversion failed.
   std::unique_ptr<AheadResult> take_next(const RunState& state_at_start,
-                                         const std::shared_ptr<const SubroutineTable>& map_now);
+                                         const std::shared_ptr<const SubroutineTable>& map_now,
+                                         bool& worker_failed);
 
  private:
   struct Job {
@@ -95,6 +107,7 @@ class FilesAhead {
 
   const std::vector<FileJob> jobs_;
   const AheadSettings settings_;
+  const std::size_t window_;  // the most jobs handed out and not yet taken
   std::size_t submitted_ = 0;
   // Last, so that the workers stop before what they use goes.
   OrderedWorkers<Job, std::unique_ptr<AheadResult>> workers_;

@@ -70,6 +70,7 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
     std::function<void(RunState&)> set_state;
     std::function<void()> before_take;
     bool taken;
+    bool worker_failed = false;
   };
   const auto nothing = [](auto&...) {};
   const Case cases[] = {
@@ -78,7 +79,7 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
       {"line flag left set", "A.CNC", [](RunState& s) { s.flags.line_has_angle = true; }, nothing,
        false},
       {"asks the user", "Q.CNC", nothing, nothing, false},
-      {"missing input", "X.CNC", nothing, nothing, false},
+      {"missing input", "X.CNC", nothing, nothing, false, true},
       {"map changed meanwhile", "A.CNC", nothing,
        [&] { write(map_path, kMap.substr(0, kMap.size() - 3) + "7\r\n"); }, false},
       {"map saved again unchanged", "A.CNC", nothing, [&] { write(map_path, kMap); }, true},
@@ -94,15 +95,19 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
     FilesAhead ahead(jobs, {src.string(), "", "", true}, 1);
     RunState state;
     start_file(state, jobs[0].input_path, src.string());
-    ASSERT_TRUE(ahead.take_next(state, map.current()));
+    bool worker_failed = true;
+    ASSERT_TRUE(ahead.take_next(state, map.current(), worker_failed));
+    EXPECT_FALSE(worker_failed);
 
     c.before_take();
     state = RunState();
     c.set_state(state);
     start_file(state, jobs[1].input_path, src.string());
     const RunState state_at_start = state;
-    const std::unique_ptr<AheadResult> result = ahead.take_next(state, map.current());
+    const std::unique_ptr<AheadResult> result =
+        ahead.take_next(state, map.current(), worker_failed);
     ASSERT_EQ(result != nullptr, c.taken);
+    EXPECT_EQ(worker_failed, c.worker_failed);
     if (!result) continue;
     ASSERT_TRUE(result->output.commit());
 
