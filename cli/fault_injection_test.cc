@@ -8,6 +8,8 @@
 // limit set between fork and exec makes writes fail with EFBIG, or kills the process with
 // SIGXFSZ); an input that vanishes after the folder was listed needs the engine's hook.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,12 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "engine/batch.h"
 #include "engine/test_support.h"
@@ -37,6 +43,13 @@ constexpr std::string_view kConverted = "N10 G1 X20 D1\r\nN20 G92 S2500\r\n(N30 
 std::string program(std::size_t copies) {
   std::string text;
   for (std::size_t i = 0; i < copies; ++i) text += kProgram;
+  return text;
+}
+
+// `kConverted` `copies` times over: the conversion of program(copies).
+std::string converted(std::size_t copies) {
+  std::string text;
+  for (std::size_t i = 0; i < copies; ++i) text += kConverted;
   return text;
 }
 
@@ -92,8 +105,9 @@ std::string failure_line(std::string_view input, ConvertStatus status) {
 
 // What the child process is put through.
 struct Faults {
-  rlim_t file_size_limit = RLIM_INFINITY;  // bytes any file of the process may reach
-  bool ignore_file_size_signal = false;    // writes then fail with EFBIG instead of killing
+  rlim_t file_size_limit = RLIM_INFINITY;   // bytes any file of the process may reach
+  bool ignore_file_size_signal = false;     // writes then fail with EFBIG instead of killing
+  rlim_t open_files_limit = RLIM_INFINITY;  // descriptors the process may have open
 };
 
 struct Outcome {
@@ -118,6 +132,11 @@ class FaultInjectionTest : public testing::Test {
 
   // Runs tx8conv in the folder "work" with `args`, no standard input and `faults`.
   Outcome run(const std::vector<std::string>& args, const Faults& faults = {}) const {
+    return finish(start(args, faults));
+  }
+
+  // Starts tx8conv as run() does and returns its process id, or -1.
+  pid_t start(const std::vector<std::string>& args, const Faults& faults = {}) const {
     const std::string err_path = (folder_.path() / "io" / "err").string();
     const std::string work_path = work().string();
     std::vector<std::string> words = {TX8CONV_EXE};
@@ -129,13 +148,17 @@ class FaultInjectionTest : public testing::Test {
     const pid_t pid = fork();
     if (pid < 0) {
       ADD_FAILURE() << "fork failed";
-      return {};
+      return pid;
     }
     if (pid == 0) {
       // Only async-signal-safe calls between fork and exec.
       if (faults.file_size_limit != RLIM_INFINITY) {
         const rlimit limit{faults.file_size_limit, faults.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
+      if (faults.open_files_limit != RLIM_INFINITY) {
+        const rlimit limit{faults.open_files_limit, faults.open_files_limit};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
       }
       signal(SIGXFSZ, faults.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
       alarm(120);  // a run that hangs, on a FIFO say, is ended instead of stopping the suite
@@ -149,6 +172,13 @@ class FaultInjectionTest : public testing::Test {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    return pid;
+  }
+
+  // Waits for the tx8conv started as `pid` and tells how it ended.
+  Outcome finish(pid_t pid) const {
+    if (pid < 0) return {};
+    const std::string err_path = (folder_.path() / "io" / "err").string();
     Outcome outcome;
     int wait_status = 0;
     EXPECT_EQ(waitpid(pid, &wait_status, 0), pid);
@@ -363,6 +393,138 @@ TEST_F(FaultInjectionTest, AnOptionsFileOfGarbageIsReported) {
       EXPECT_TRUE(fs::is_regular_file(work() / "out" / "A.CN1"));
     }
   }
+}
+
+// `count` programs A000.CNC, A001.CNC, ... in "src", each `copies` times kProgram, and an
+// earlier output of each in "out" when `old_outputs`.
+void write_folder(const fs::path& work, std::size_t count, std::size_t copies, bool old_outputs) {
+  fs::remove_all(work);
+  fs::create_directories(work / "src");
+  fs::create_directories(work / "out");
+  const std::string text = program(copies);
+  for (std::size_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "A%03zu", i);
+    std::ofstream(work / "src" / (std::string(name) + ".CNC"), std::ios::binary) << text;
+    if (old_outputs) std::ofstream(work / "out" / (std::string(name) + ".CN1")) << "old\r\n";
+  }
+}
+
+// The names in `folder` that the program uses for its temporary files.
+std::vector<std::string> temporaries_in(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".tx8conv-"))
+      found.push_back(entry.path().filename().string());
+  return found;
+}
+
+// With a low limit of open files, the workers must change nothing: every file is
+// converted, as on one thread.
+TEST_F(FaultInjectionTest, ALimitOfOpenFilesChangesNothingWithWorkers) {
+  for (const rlim_t limit : {rlim_t{12}, rlim_t{20}, rlim_t{64}}) {
+    SCOPED_TRACE(testing::Message() << "limit " << limit);
+    std::vector<Snapshot> outputs;
+    for (const char* threads : {"0", "2", "8"}) {
+      write_folder(work(), 60, 50, true);
+      std::vector<std::string> arguments = args();
+      arguments.insert(arguments.end(), {"--threads", threads});
+      const Outcome o = run(arguments, {.open_files_limit = limit});
+      EXPECT_EQ(o.status, 0) << threads << " threads: " << o.err;
+      outputs.push_back(snapshot(work() / "out"));
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    EXPECT_EQ(outputs[2], outputs[0]);
+    EXPECT_EQ(outputs[0].size(), 60u);
+    EXPECT_EQ(outputs[0].begin()->second, "file:" + shown_contents(converted(50)));
+  }
+}
+
+// Ctrl-C or kill at any moment of a run: the run ends with 130 or 143 (or 0 when it was
+// done), no temporary file stays, and every output is the earlier one or complete.
+TEST_F(FaultInjectionTest, AnInterruptLeavesOnlyCompleteOutputsAndNoTemporaryFile) {
+  std::mt19937 random(20261213);
+  for (int round = 0; round < 24; ++round) {
+    const int signal_number = round % 2 ? SIGTERM : SIGINT;
+    const char* threads = round % 3 ? "2" : "0";
+    SCOPED_TRACE(testing::Message() << "round " << round << ", signal " << signal_number << ", "
+                                    << threads << " threads");
+    write_folder(work(), 300, 40, true);
+    std::vector<std::string> arguments = args();
+    arguments.insert(arguments.end(), {"--threads", threads});
+    const pid_t pid = start(arguments);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+    kill(pid, signal_number);
+    const Outcome o = finish(pid);
+
+    EXPECT_TRUE(o.status == 128 + signal_number || o.status == 0 ||
+                (o.status == -1 && o.signal == signal_number))  // before the handler was set
+        << "status " << o.status << ", signal " << o.signal << ": " << o.err;
+    if (o.status == 128 + signal_number) {
+      EXPECT_TRUE(o.err.find("durch das Signal") != std::string::npos) << o.err;
+    }
+    EXPECT_EQ(temporaries_in(work() / "out"), std::vector<std::string>());
+    const std::string complete = "file:" + shown_contents(converted(40));
+    for (const auto& [name, contents] : snapshot(work() / "out"))
+      EXPECT_TRUE(contents == "file:old\r\n" || contents == complete) << name;
+  }
+}
+
+// A run removes the temporary files that killed runs left in its target folder, but none
+// that a running process holds, and never converts one.
+TEST_F(FaultInjectionTest, LeftoverTemporaryFilesAreRemovedAndNeverConverted) {
+  write_folder(work(), 2, 1, false);
+  const fs::path out = work() / "out";
+  const std::string dead = ".tx8conv-999999999-17.tmp";  // no process has that number
+  const std::string running = ".tx8conv-" + std::to_string(getpid()) + "-18.tmp";
+  const std::string locked = ".tx8conv-999999998-19.tmp";
+  for (const std::string& name : {dead, running, locked}) std::ofstream(out / name) << kProgram;
+  std::ofstream(work() / "src" / dead) << kProgram;  // in the source folder, under any mask
+  const int held = open((out / locked).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+  std::vector<std::string> arguments = args();
+  arguments[5] = "*";
+  const Outcome o = run(arguments);
+  close(held);
+
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::vector<std::string> left = temporaries_in(out);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{running, locked}));
+  EXPECT_TRUE(fs::exists(work() / "src" / dead));
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+}
+
+// On a small real file system, outputs that replace earlier ones fit one at a time; the
+// workers must not make them fail.
+TEST_F(FaultInjectionTest, AFullDiskChangesNothingWithWorkers) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const fs::path disk = folder_.path() / "disk";
+  fs::create_directories(disk);
+  if (mount("tx8conv-test", disk.c_str(), "tmpfs", 0, "size=2400k") != 0)
+    GTEST_SKIP() << "no tmpfs could be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    const fs::path& at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+
+  std::vector<std::pair<int, Snapshot>> results;
+  for (const char* threads : {"0", "2"}) {
+    write_folder(work(), 10, 4800, false);  // outputs of 206 kB
+    fs::remove_all(disk / "out");
+    fs::create_directories(disk / "out");
+    for (const auto& entry : fs::directory_iterator(work() / "src"))
+      std::ofstream(disk / "out" / entry.path().filename().replace_extension("CN1"))
+          << converted(4800) << "earlier";  // 2 MB of earlier outputs: one more fits, not two
+    std::vector<std::string> arguments = args((disk / "out").string());
+    arguments.insert(arguments.end(), {"--threads", threads});
+    const Outcome o = run(arguments);
+    results.emplace_back(o.status, snapshot(disk / "out"));
+    EXPECT_EQ(o.status, 0) << threads << " threads: " << o.err;
+  }
+  EXPECT_EQ(results[1], results[0]);
 }
 
 // Records what the run shows, answers every question No, and lets a test act when the run

@@ -1,7 +1,9 @@
 // The batch run with workers that convert files ahead must show, ask, count and write
 // exactly what the run on its own thread does: over the fuzz target's seed corpus and over
 // generated folders of lathe programs with armed angles at file ends, cycles that ask,
-// answers that abandon a file or end the run, and a map that changes between files.
+// answers that abandon a file or end the run, a map that changes between files, inputs that
+// share an output name, a limit of open files, an interrupt, and opens, reads and writes
+// that fail.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,6 +58,17 @@ std::string generated_scenario(std::mt19937& random) {
       bytes += std::string(kBlocks[pick(std::size(kBlocks))]) + (pick(4) ? "\r\n" : "\n");
     if (pick(3) == 0) bytes += "G1 A20";  // arms an angle at the very end, without a line feed
     bytes += '\xff';
+  }
+  if (pick(2) == 0) {  // collisions, a limit of open files, an interrupt and faults
+    bytes += static_cast<char>(pick(3) == 0 ? random() : 0);
+    bytes += static_cast<char>(pick(3) == 0 ? 1 + pick(4) : 0);
+    bytes += static_cast<char>(pick(4) == 0 ? 1 + pick(8) : 0);
+    for (std::size_t fault = pick(4); fault > 0; --fault) {
+      bytes += static_cast<char>(pick(4));
+      bytes += static_cast<char>(pick(8));
+      bytes += '\0';
+      bytes += static_cast<char>(pick(120));
+    }
   }
   return bytes;
 }

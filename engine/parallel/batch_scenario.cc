@@ -1,11 +1,14 @@
 #include "engine/parallel/batch_scenario.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -31,6 +34,15 @@ struct Scenario {
   std::string changed_map;
   std::string answers;
   std::vector<std::string> texts;
+  std::vector<std::string> names;  // of the programs in the source folder
+  int open_file_limit = 0;         // 0: none
+  int interrupt_at = -1;           // the file as whose start the run is interrupted; -1: none
+  struct Fault {
+    int kind;
+    std::size_t program;
+    std::uint64_t offset;
+  };
+  std::vector<Fault> faults;
 };
 
 Scenario parse_scenario(std::string_view bytes) {
@@ -58,8 +70,70 @@ Scenario parse_scenario(std::string_view bytes) {
   s.changed_map = sections[1];
   s.answers = sections[2];
   s.texts.assign(sections.begin() + 3, sections.end());
+  for (std::size_t i = 0; i < s.programs; ++i) s.names.push_back("P" + std::to_string(i) + ".CNC");
+
+  const auto extra = [&](std::size_t i) {
+    return i < bytes.size() ? static_cast<std::uint8_t>(bytes[i]) : std::uint8_t{0};
+  };
+  for (std::size_t i = 1; i < s.programs; ++i)
+    if (extra(0) & (1u << i)) s.names[i] = "P" + std::to_string(i - 1) + ".C" + std::to_string(i);
+  s.open_file_limit = extra(1) % 5;
+  if (extra(2) != 0) s.interrupt_at = static_cast<int>((extra(2) - 1) % s.programs);
+  for (std::size_t at = 3; at + 4 <= bytes.size(); at += 4)
+    s.faults.push_back({extra(at) % 4, extra(at + 1) % s.programs,
+                        static_cast<std::uint64_t>(extra(at + 2)) << 8 | extra(at + 3)});
   return s;
 }
+
+// The scenario's faults, by the file name of each input and output.
+class ScenarioFaults : public FileFaults {
+ public:
+  explicit ScenarioFaults(const Scenario& s) : scenario_(s) {
+    for (std::size_t i = 0; i < s.programs; ++i) {
+      program_of_[s.names[i]] = i;
+      program_of_.emplace(output_name(s.names[i], "CN1"), i);
+    }
+  }
+
+  int open_input(const std::string& path) override {
+    return fault_at(path, 0) ? EIO : take_descriptor();
+  }
+  int create_output(const std::string& final_path) override {
+    return fault_at(final_path, 1) ? ENOSPC : take_descriptor();
+  }
+  void closed() override { --open_; }
+  std::uint64_t input_room(const std::string& path) override {
+    const Scenario::Fault* fault = fault_at(path, 3);
+    return fault ? fault->offset : UINT64_MAX;
+  }
+  std::uint64_t output_room(const std::string& final_path) override {
+    const Scenario::Fault* fault = fault_at(final_path, 2);
+    return fault ? fault->offset : UINT64_MAX;
+  }
+
+ private:
+  // The first fault of `kind` of the program that `path` belongs to, or null.
+  const Scenario::Fault* fault_at(const std::string& path, int kind) const {
+    const auto program = program_of_.find(fs::path(path).filename().string());
+    if (program == program_of_.end()) return nullptr;
+    for (const Scenario::Fault& fault : scenario_.faults)
+      if (fault.kind == kind && fault.program == program->second) return &fault;
+    return nullptr;
+  }
+  // Counts a file that opens, or gives EMFILE when the limit is reached.
+  int take_descriptor() {
+    if (scenario_.open_file_limit > 0 && ++open_ > scenario_.open_file_limit) {
+      --open_;
+      return EMFILE;
+    }
+    if (scenario_.open_file_limit == 0) ++open_;
+    return 0;
+  }
+
+  const Scenario& scenario_;
+  std::map<std::string, std::size_t> program_of_;
+  std::atomic<int> open_{0};
+};
 
 std::string exact(double value) {
   char text[40];
@@ -88,8 +162,9 @@ class RecordingFrontEnd : public RunFrontEnd {
   void file_finished(const FileOutcome& outcome) override {
     const FileStats& stats = outcome.stats;
     log_ << "finished " << outcome.name << " as " << fs::path(outcome.output_path).filename()
-         << ": " << static_cast<int>(outcome.status) << ' ' << stats.lines_changed << ' '
-         << stats.cycles_built << ' ' << stats.calls_mapped << ' ' << stats.calls_unmapped;
+         << ": " << static_cast<int>(outcome.status) << ' ' << outcome.cause << ' '
+         << stats.lines_changed << ' ' << stats.cycles_built << ' ' << stats.calls_mapped << ' '
+         << stats.calls_unmapped;
     for (const UnmappedCall& call : stats.unmapped_calls)
       log_ << ' ' << call.line_number << ':' << call.digits;
     log_ << '\n';
@@ -143,13 +218,17 @@ std::string run_once(const Scenario& s, const fs::path& root, const std::string&
 
   ConversionRun run;
   run.source_folder = (root / "src").string();
-  run.file_mask = "*.CNC";
+  run.file_mask = "P*";
   run.target_folder = target.string();
   run.new_extension = "CN1";
   run.map_file_path = map_path.string();
   run.remove_m40_m41 = s.remove_m40_m41;
   run.dry_run = s.dry_run;
   run.worker_threads = workers;
+  ScenarioFaults faults(s);
+  run.faults = &faults;
+  std::atomic<int> interrupt{0};
+  run.interrupt = &interrupt;
   bool changed = false;
   RecordingFrontEnd front_end(s.answers, [&](int event) {
     const int change_at = s.change_at_question ? -1 : static_cast<int>(s.change_before);
@@ -157,6 +236,7 @@ std::string run_once(const Scenario& s, const fs::path& root, const std::string&
       write_file(map_path, s.changed_map);
       changed = true;
     }
+    if (event >= 0 && event == s.interrupt_at) interrupt = 2;
   });
   const BatchSummary summary = run_batch(run, front_end);
 
@@ -164,7 +244,8 @@ std::string run_once(const Scenario& s, const fs::path& root, const std::string&
   record << front_end.log() << "summary " << summary.folder_unreadable << ' ' << summary.matched
          << ' ' << summary.converted << ' ' << summary.abandoned << ' ' << summary.failed << ' '
          << summary.ended_early << ' ' << summary.lines_changed << ' ' << summary.cycles_built
-         << ' ' << summary.calls_mapped << ' ' << summary.calls_unmapped << '\n';
+         << ' ' << summary.calls_mapped << ' ' << summary.calls_unmapped << ' '
+         << summary.interrupted_by << '\n';
   std::vector<fs::path> outputs;
   for (const fs::directory_entry& entry : fs::directory_iterator(target))
     outputs.push_back(entry.path());
@@ -197,7 +278,7 @@ std::string compare_batch_runs(std::string_view bytes) {
   TempFolder root;
   fs::create_directory(root.path() / "src");
   for (std::size_t i = 0; i < s.programs; ++i) {
-    const fs::path program = root.path() / "src" / ("P" + std::to_string(i) + ".CNC");
+    const fs::path program = root.path() / "src" / s.names[i];
     if (s.texts[i] == "/")
       fs::create_directory(program);
     else

@@ -11,6 +11,15 @@
 // serves one request for missing values (0 abandons the file, 1 ends the run, any other fills every
 // missing value) or one error question (an odd byte answers Yes); when they run out, files are
 // abandoned and questions answered No.
+//
+// The bytes after the programs' sections, when there are any, bring collisions and faults:
+// a byte whose bit i (from 1) renames program i to "P<i-1>.C<i>", so that its output name
+// is that of program i-1; a byte that, when not 0, limits the files open at once to its
+// value modulo 5 (the run's input and output count, so 2 lets the run convert a file alone);
+// a byte that, when not 0, interrupts the run as file (value - 1) modulo the number of
+// programs starts; then groups of four bytes, each a fault of one file: its kind (modulo 4:
+// opening the input fails, creating the output fails, writing fails after the offset,
+// reading fails after the offset), the program (modulo their number) and a two-byte offset.
 #ifndef TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
 #define TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
 
