@@ -80,6 +80,19 @@ std::optional<MissingValuesMode> missing_values_mode(std::string_view word) {
   return std::nullopt;
 }
 
+// More worker threads than this would only hold files and memory.
+constexpr int kMostThreads = 64;
+
+// The number of worker threads that `word` gives, or nullopt for anything but a number
+// from 0 to kMostThreads.
+std::optional<int> thread_count(std::string_view word) {
+  if (word.empty() || word.size() > 2 ||
+      word.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  const int count = std::stoi(std::string(word));
+  return count <= kMostThreads ? std::optional<int>(count) : std::nullopt;
+}
+
 // `text` in double quotes, as messages show folder and file names.
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -199,13 +212,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       app.add_option("--missing", missing,
                      "Fehlende Werte erfragen, Datei überspringen oder Lauf abbrechen")
           ->type_name("ask|skip|abort");
-  int threads = 0;
+  std::string threads;
   CLI::Option* threads_option =
       app.add_option("--threads", threads,
                      "Hilfsthreads, die die nächsten Dateien vorab konvertieren (0: keine; "
                      "sonst einer je nutzbarem Prozessor)")
-          ->type_name("N")
-          ->check(CLI::Range(0, 64));
+          ->type_name("N");
   app.add_flag("-n,--dry-run", dry_run, "Probelauf: nichts schreiben, Änderungen zeigen");
   app.add_flag("-q,--quiet", quiet, "Nur Fehler ausgeben");
 
@@ -246,7 +258,12 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       return invalid("Für --missing sind nur ask, skip und abort erlaubt, nicht " +
                      in_quotes(missing) + ".");
   }
-  if (threads_option->count() > 0) a.threads = threads;
+  if (threads_option->count() > 0) {
+    a.threads = thread_count(threads);
+    if (!a.threads)
+      return invalid("Für --threads ist eine Zahl von 0 bis " + std::to_string(kMostThreads) +
+                     " nötig, nicht " + in_quotes(threads) + ".");
+  }
   a.dry_run = dry_run;
   a.quiet = quiet;
   return parsed;

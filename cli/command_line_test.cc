@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,27 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ParseCommandLineTest, ReadsEveryOption) {
-  const ParsedCommandLine parsed = parse_command_line({"-s",
-                                                       "in",
-                                                       "--target",
-                                                       "out",
-                                                       "-m",
-                                                       "*.NC",
-                                                       "--ext",
-                                                       "T8D",
-                                                       "--prefix",
-                                                       "(37)(10)",
-                                                       "--suffix",
-                                                       "",
-                                                       "--keep-m40-m41",
-                                                       "--map",
-                                                       "m.ini",
-                                                       "--options",
-                                                       "o.cfg",
-                                                       "--missing",
-                                                       "abort",
-                                                       "-n",
-                                                       "-q"});
+  const ParsedCommandLine parsed = parse_command_line(
+      {"-s",    "in",        "--target", "out",       "-m",    "*.NC",           "--ext",
+       "T8D",   "--prefix",  "(37)(10)", "--suffix",  "",      "--keep-m40-m41", "--map",
+       "m.ini", "--options", "o.cfg",    "--missing", "abort", "--threads",      "3",
+       "-n",    "-q"});
   ASSERT_EQ(parsed.status, ParseStatus::kRun) << parsed.text;
   const CommandLineArguments& a = parsed.arguments;
   EXPECT_EQ(a.source_folder, "in");
@@ -50,6 +36,7 @@ TEST(ParseCommandLineTest, ReadsEveryOption) {
   EXPECT_EQ(a.map_file, "m.ini");
   EXPECT_EQ(a.options_file, "o.cfg");
   EXPECT_EQ(a.missing, MissingValuesMode::kAbort);
+  EXPECT_EQ(a.threads, 3);
   EXPECT_TRUE(a.dry_run);
   EXPECT_TRUE(a.quiet);
 
@@ -58,8 +45,8 @@ TEST(ParseCommandLineTest, ReadsEveryOption) {
   EXPECT_FALSE(bare.arguments.source_folder || bare.arguments.target_folder ||
                bare.arguments.file_mask || bare.arguments.extension || bare.arguments.prefix ||
                bare.arguments.suffix || bare.arguments.remove_m40_m41 || bare.arguments.map_file ||
-               bare.arguments.options_file || bare.arguments.missing || bare.arguments.dry_run ||
-               bare.arguments.quiet);
+               bare.arguments.options_file || bare.arguments.missing || bare.arguments.threads ||
+               bare.arguments.dry_run || bare.arguments.quiet);
 }
 
 TEST(ParseCommandLineTest, ShowsTextsAndRejectsBadArguments) {
@@ -84,6 +71,12 @@ TEST(ParseCommandLineTest, ShowsTextsAndRejectsBadArguments) {
       {{"--bogus"}, ParseStatus::kInvalid, "Unbekanntes Argument: --bogus"},
       {{"-x"}, ParseStatus::kInvalid, "\rHilfe: tx8conv --help"},
       {{"--quiet=maybe"}, ParseStatus::kInvalid, "Der Wert ist ungültig: --quiet = maybe"},
+      {{"--threads", "zwei"},
+       ParseStatus::kInvalid,
+       "Für --threads ist eine Zahl von 0 bis 64 nötig, nicht \"zwei\"."},
+      {{"--threads", "65"}, ParseStatus::kInvalid, "nicht \"65\""},
+      {{"--threads", "-1"}, ParseStatus::kInvalid, "--threads"},
+      {{"--help"}, ParseStatus::kShowText, "keine von ihnen\nkonvertiert"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -390,6 +383,8 @@ TEST(ExitStatusTest, OnlyAFullyConvertedRunSucceeds) {
        {.matched = 1, .converted = 0, .failed = 1, .ended_early = true},
        kExitIncomplete},
       {"folder unreadable", {.folder_unreadable = true}, kExitIncomplete},
+      {"interrupted by Ctrl-C", {.matched = 3, .converted = 3, .interrupted_by = SIGINT}, 130},
+      {"ended by kill", {.matched = 3, .converted = 1, .interrupted_by = SIGTERM}, 143},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -108,6 +108,7 @@ struct Faults {
   rlim_t file_size_limit = RLIM_INFINITY;   // bytes any file of the process may reach
   bool ignore_file_size_signal = false;     // writes then fail with EFBIG instead of killing
   rlim_t open_files_limit = RLIM_INFINITY;  // descriptors the process may have open
+  bool as_nobody = false;                   // run as the user "nobody" when started by root
 };
 
 struct Outcome {
@@ -160,6 +161,8 @@ class FaultInjectionTest : public testing::Test {
         const rlimit limit{faults.open_files_limit, faults.open_files_limit};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
       }
+      if (faults.as_nobody && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(126);
       signal(SIGXFSZ, faults.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
       alarm(120);  // a run that hangs, on a FIFO say, is ended instead of stopping the suite
       const int in = open("/dev/null", O_RDONLY);
@@ -495,6 +498,21 @@ TEST_F(FaultInjectionTest, LeftoverTemporaryFilesAreRemovedAndNeverConverted) {
   EXPECT_EQ(left, (std::vector<std::string>{running, locked}));
   EXPECT_TRUE(fs::exists(work() / "src" / dead));
   EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 4);
+}
+
+// A source folder that cannot be read is refused before anything is written, as a missing
+// one is.
+TEST_F(FaultInjectionTest, AnUnreadableSourceFolderIsRefusedAndNothingIsCreated) {
+  write("src/A.CNC", kProgram);
+  fs::permissions(folder_.path(), fs::perms::all);
+  fs::permissions(work(), fs::perms::all);
+  fs::permissions(folder_.path() / "io", fs::perms::all);
+  fs::permissions(work() / "src", fs::perms::none);
+  const Outcome o = run(args("new"), {.as_nobody = true});
+  fs::permissions(work() / "src", fs::perms::owner_all);
+  EXPECT_EQ(o.status, 2) << o.err;
+  EXPECT_NE(o.err.find("kann nicht gelesen werden"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(work() / "new"));
 }
 
 // On a small real file system, outputs that replace earlier ones fit one at a time; the

@@ -475,6 +475,141 @@ TEST_P(BatchTest, ALongProgramWithCyclesFarFromItsValuesComesOutWhole) {
   EXPECT_TRUE(front_end_.responder.asked.empty());
 }
 
+// The closing message counts the calls that the map left untranslated, and names the map
+// file that was looked for when there is none.
+TEST_P(BatchTest, TheClosingMessageTellsOfUntranslatedCalls) {
+  const std::string map_path = run_.map_file_path;
+  struct Case {
+    std::string_view name;
+    std::string map;  // empty: no map file
+    std::string program;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"every call mapped", "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=12\r\n[TX8D]\r\nsub1=912\r\n",
+       "N10 G71 A12\r\n", std::string(kRunSucceededMessage)},
+      {"no calls and no map", "", "N10 G1 C1\r\n", std::string(kRunSucceededMessage)},
+      {"one call without an entry", "[Subroutines]\r\nanz=0\r\n", "N10 G71 A12\r\n",
+       std::string(kRunSucceededMessage) +
+           "\r1 Unterprogrammaufruf blieb ohne Zuordnung unverändert."},
+      {"no map at all", "", "N10 G71 A12\r\nN20 G72 A13\r\n",
+       std::string(kRunSucceededMessage) +
+           "\r2 Unterprogrammaufrufe blieben ohne Zuordnung unverändert.\rDie Zuordnungsdatei \"" +
+           map_path + "\" wurde nicht gefunden."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(map_path);
+    if (!c.map.empty()) std::ofstream(map_path, std::ios::binary) << c.map;
+    write("src/A.CNC", c.program);
+    write("src/B.CNC", "N10\r\n");
+    front_end_.events.clear();
+    run_batch(run_, front_end_);
+    EXPECT_EQ(front_end_.events.back(), "ok: " + c.message);
+  }
+}
+
+// A name that the target's file system cannot hold is named as the cause, not a failed
+// write; the run goes on.
+TEST_P(BatchTest, AnOutputNameTooLongForTheFileSystemIsNamedAsSuch) {
+  const std::string long_name(254, 'W');  // 257 characters with the new extension
+  write("src/" + long_name, "N10\r\n");
+  write("src/B.CNC", "N10\r\n");
+  run_.file_mask = "*";
+  front_end_.yes_no_answers = {false};
+  const BatchSummary summary = run_batch(run_, front_end_);
+  ASSERT_EQ(front_end_.outcomes.size(), 2u);
+  EXPECT_EQ(front_end_.outcomes[1].status, ConvertStatus::kNameTooLong);
+  EXPECT_EQ(front_end_.outcomes[1].cause,
+            "Der Name der Zieldatei ist für das Zielverzeichnis zu lang.");
+  EXPECT_EQ(summary.converted, 1u);
+  EXPECT_EQ(names("dst"), std::vector<std::string>{"B.CN1"});
+}
+
+// Changes an input while the conversion reads it, at its first read.
+class ChangingInput : public FileFaults {
+ public:
+  explicit ChangingInput(std::function<void(const std::string& path)> change)
+      : change_(std::move(change)) {}
+  int open_input(const std::string&) override { return 0; }
+  int create_output(const std::string&) override { return 0; }
+  void closed() override {}
+  std::uint64_t input_room(const std::string& path) override {
+    if (path.ends_with("B.CNC") && !changed_) {
+      changed_ = true;
+      change_(path);
+    }
+    return UINT64_MAX;
+  }
+  std::uint64_t output_room(const std::string&) override { return UINT64_MAX; }
+
+ private:
+  std::function<void(const std::string& path)> change_;
+  bool changed_ = false;
+};
+
+// An input written, truncated or replaced while it is read fails with its cause, and the
+// earlier output stays; a run with workers converts it, as they read it before it changed,
+// only as it is when the run comes to it.
+TEST(ChangingInputTest, AnInputThatChangesWhileItIsReadFailsAndTheOutputStays) {
+  struct Case {
+    std::string_view name;
+    std::function<void(const std::string& path)> change;
+  };
+  const Case cases[] = {
+      {"appended to",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::app | std::ios::binary) << "N99 G1 C9\r\n";
+       }},
+      {"truncated", [](const std::string& path) { fs::resize_file(path, 3); }},
+      {"replaced",
+       [](const std::string& path) {
+         std::ofstream(path + ".new", std::ios::binary) << "N10 G92 P1\r\n";
+         fs::rename(path + ".new", path);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    fs::create_directories(folder.path() / "src");
+    fs::create_directories(folder.path() / "dst");
+    for (const char* name : {"A.CNC", "B.CNC", "C.CNC"})
+      std::ofstream(folder.path() / "src" / name, std::ios::binary) << "N10 G1 C1\r\nN20 M30\r\n";
+    std::ofstream(folder.path() / "dst" / "B.CN1", std::ios::binary) << "earlier\r\n";
+    ChangingInput faults(c.change);
+    ConversionRun run;
+    run.source_folder = folder / "src";
+    run.file_mask = "*.CNC";
+    run.target_folder = folder / "dst";
+    run.new_extension = "CN1";
+    run.worker_threads = 0;
+    run.faults = &faults;
+    RecordingFrontEnd front_end;
+    front_end.yes_no_answers = {false};
+
+    const BatchSummary summary = run_batch(run, front_end);
+
+    ASSERT_EQ(front_end.outcomes.size(), 3u);
+    EXPECT_EQ(front_end.outcomes[1].status, ConvertStatus::kInputChanged);
+    EXPECT_EQ(summary.converted, 2u);
+    std::ifstream in(folder.path() / "dst" / "B.CN1", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier\r\n");
+  }
+}
+
+TEST(WorkerThreadsTest, FollowTheUsableProcessorsUnlessAsked) {
+  struct Case {
+    int requested;
+    std::size_t processors;
+    std::size_t threads;
+  };
+  const Case cases[] = {{-1, 1, 0}, {-1, 2, 2}, {-1, 6, 6}, {-1, 64, 8},
+                        {0, 8, 0},  {3, 1, 3},  {12, 2, 12}};
+  for (const Case& c : cases)
+    EXPECT_EQ(worker_threads_for(c.requested, c.processors), c.threads)
+        << c.requested << " asked, " << c.processors << " processors";
+}
+
 INSTANTIATE_TEST_SUITE_P(OneAfterTheOther, BatchTest, testing::Values(0));
 INSTANTIATE_TEST_SUITE_P(ConvertedAhead, BatchTest, testing::Values(3));
 

@@ -21,7 +21,7 @@ _tx8conv() {
       return
       ;;
     # Free text: a mask, an extension or a prefix has nothing to offer.
-    -m | --mask | -e | --ext | --prefix | --suffix)
+    -m | --mask | -e | --ext | --prefix | --suffix | --threads)
       return
       ;;
     -h | --help | --version)
@@ -33,6 +33,6 @@ _tx8conv() {
   # tx8conv takes no other arguments, so every word is an option.
   mapfile -t COMPREPLY < <(compgen -W '-h --help --version -s --source -t --target -m --mask
     -e --ext --prefix --suffix --remove-m40-m41 --keep-m40-m41 --map --options --missing
-    -n --dry-run -q --quiet' -- "$cur")
+    --threads -n --dry-run -q --quiet' -- "$cur")
 } &&
   complete -F _tx8conv tx8conv
