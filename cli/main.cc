@@ -68,13 +68,18 @@ void prepare_output() {
 void on_signal(int number) { interrupt_signal.store(number); }
 
 // SIGINT, SIGTERM and SIGHUP end the run at its next step. Without SA_RESTART a prompt that
-// waits for an answer stops waiting; a second signal ends the process at once.
+// waits for an answer stops waiting; a second signal ends the process at once. A signal
+// that the caller ignores (nohup, a background job of a script) stays ignored.
 void catch_interrupts() {
   struct sigaction action {};
   action.sa_handler = on_signal;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction before {};
+    if (sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(number, &action, nullptr);
+  }
 }
 
 std::vector<std::string> arguments(int argc, char** argv) {

@@ -7,7 +7,7 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,19 +35,32 @@ bool fault_fails_open(int error) {
 
 namespace {
 
-FileIdentity identity_from(const struct _stat64& status) {
+// The identity of the file open as `handle`: its volume and file number, size and last write.
+std::optional<FileIdentity> identity_of_handle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
   FileIdentity identity;
-  identity.size = static_cast<std::uint64_t>(status.st_size);
-  identity.modified_ns = static_cast<std::int64_t>(status.st_mtime) * 1000000000;
+  identity.device = info.dwVolumeSerialNumber;
+  identity.inode = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  identity.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+  identity.modified_ns = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+       info.ftLastWriteTime.dwLowDateTime) *
+      100);
   return identity;
 }
 
 }  // namespace
 
 std::optional<FileIdentity> identity_of(const std::string& path) {
-  struct _stat64 status;
-  if (_wstat64(to_path(path).c_str(), &status) != 0) return std::nullopt;
-  return identity_from(status);
+  // No access asked for: this opens whatever sharing the file's writer allows.
+  const HANDLE handle =
+      CreateFileW(to_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = identity_of_handle(handle);
+  CloseHandle(handle);
+  return identity;
 }
 
 InputFile::~InputFile() {
@@ -60,10 +73,11 @@ bool InputFile::open(const std::string& path, FileFaults* faults) {
   if (!is_regular_file(path)) return false;
   file_ = open_file(path, "rb");
   path_ = path;
-  struct _stat64 status;
-  if (file_ && _fstat64(_fileno(file_), &status) == 0) identity_ = identity_from(status);
   faults_ = faults;
-  return file_ != nullptr;
+  if (!file_) return false;
+  identity_ = identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_))))
+                  .value_or(FileIdentity());
+  return true;
 }
 
 bool InputFile::is_same_file_as(const std::string& path) const {
@@ -80,9 +94,9 @@ long InputFile::read(char* buffer, std::size_t size) {
 }
 
 bool InputFile::unchanged_since_open() const {
-  struct _stat64 status;
-  if (_fstat64(_fileno(file_), &status) != 0 || !(identity_from(status) == identity_)) return false;
-  return identity_of(path_) == identity_;
+  return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_)))) ==
+             identity_ &&
+         identity_of(path_) == identity_;
 }
 
 #else
