@@ -5,6 +5,10 @@
 #include <cerrno>
 #include <random>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace tx8conv {
 namespace {
 
@@ -71,6 +75,20 @@ TEST_F(NativePathTest, MissingFilesAndBadTextFailToOpenWithoutThrowing) {
             nullptr);
   EXPECT_NO_THROW(from_path(to_path("lone \xC3 lead byte")));
 }
+
+#ifdef _WIN32
+// A temporary file is hidden and marked temporary while it is written, and an ordinary file
+// once revealed, before it gets its final name.
+TEST_F(NativePathTest, ATemporaryFileIsHiddenUntilRevealed) {
+  std::FILE* created = create_new_file(at(".tx8conv-1-2.tmp"));
+  ASSERT_NE(created, nullptr);
+  const DWORD hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
+  EXPECT_EQ(GetFileAttributesW(to_path(at(".tx8conv-1-2.tmp")).c_str()) & hidden, hidden);
+  std::fclose(created);
+  ASSERT_TRUE(reveal_file(at(".tx8conv-1-2.tmp")));
+  EXPECT_EQ(GetFileAttributesW(to_path(at(".tx8conv-1-2.tmp")).c_str()) & hidden, 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace tx8conv

@@ -562,11 +562,13 @@ TEST(ChangingInputTest, AnInputThatChangesWhileItIsReadFailsAndTheOutputStays) {
          std::ofstream(path, std::ios::app | std::ios::binary) << "N99 G1 C9\r\n";
        }},
       {"truncated", [](const std::string& path) { fs::resize_file(path, 3); }},
+#ifndef _WIN32  // where a file being read can be replaced
       {"replaced",
        [](const std::string& path) {
          std::ofstream(path + ".new", std::ios::binary) << "N10 G92 P1\r\n";
          fs::rename(path + ".new", path);
        }},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
