@@ -1,6 +1,7 @@
 #include "base/settings_file_cases.h"
 
 #include <fstream>
+#include <iterator>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -63,6 +64,17 @@ std::vector<SettingsFileCase> settings_file_cases(std::string_view contents,
                      fs::permissions(p, fs::perms::none);
                    }});
   return cases;
+}
+
+std::string entry_state(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path, error).string();
+  if (fs::is_directory(status)) return "folder";
+  if (!fs::is_regular_file(status)) return fs::exists(status) ? "other" : "missing";
+  std::ifstream in(path, std::ios::binary);
+  return "file of " + std::to_string(fs::file_size(path, error)) +
+         " bytes: " + std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace tx8conv

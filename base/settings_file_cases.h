@@ -31,6 +31,10 @@ std::vector<SettingsFileCase> settings_file_cases(std::string_view contents,
                                                   std::string_view padding_line,
                                                   std::size_t largest_size);
 
+// What the entry at `path` is and holds, found without opening anything but a regular file
+// (links are not followed): for a check that it stayed as it was.
+std::string entry_state(const std::filesystem::path& path);
+
 }  // namespace tx8conv
 
 #endif  // TX8CONV_BASE_SETTINGS_FILE_CASES_H_

@@ -247,7 +247,7 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
       arguments.options_file.value_or(environment.startup_folder + std::string(kOptionsFileName));
   if (arguments.options_file && !is_regular_file(options_path))
     return fail(prepared, "Die Optionsdatei " + in_quotes(options_path) + " ist nicht vorhanden.");
-  const SavedOptions saved = load_saved_options(options_path);
+  const SavedOptions saved = load_saved_options(options_path).options;
 
   prepared.run = fill_in(arguments, saved, environment);
   ConversionRun& run = prepared.run;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/small_file.h"
 #include "settings/profile.h"
 
 #ifdef __linux__
@@ -52,7 +53,7 @@ std::vector<std::pair<std::string, std::string>> parse_entries(const ProfileText
   if (count <= 0) return replacements;
 
   std::vector<std::pair<int, std::string>> entries;  // index and TX8 value
-  for (const std::string& name : profile_key_names(text, kFromSection)) {
+  for (const std::string_view name : profile_key_names(text, kFromSection)) {
     if (const std::optional<int> index = entry_index(name, count)) {
       entries.emplace_back(
           *index, profile_string(text, kFromSection, entry_key(*index), "", kValueCapacity));
@@ -171,7 +172,7 @@ void SubroutineMap::refresh() {
 
   const std::int64_t read_started = state_source_.wall_clock_ns();
   const std::optional<FileSnapshot> before = take_snapshot(map_path_);
-  std::string bytes = read_profile_file(map_path_).value_or("");
+  std::string bytes = read_small_file(map_path_, kLargestProfileFile).bytes;
   const std::optional<FileSnapshot> after = take_snapshot(map_path_);
   // A ctime of 0 comes from a file system that keeps none, which proves nothing.
   const bool trustworthy = before && before == after && before->changed_ns != 0 &&
