@@ -68,6 +68,35 @@ std::size_t line_end(std::string_view all, std::size_t content_end) {
   return content_end + (all[content_end] == '\r' ? 2 : 1);
 }
 
+// Calls on_header(name_begin, content_end) for every section header line of `all` (with the
+// byte after its '['), and on_key(name_begin, content_end) for every key line (with its first
+// byte that is not blank), in file order; content_end is where the line's end starts.
+template <typename OnHeader, typename OnKey>
+void visit_lines(std::string_view all, OnHeader on_header, OnKey on_key) {
+  std::size_t begin = 0;
+  while (begin < all.size()) {
+    const std::size_t line_feed = all.find('\n', begin);
+    std::size_t content_end = all.size();
+    if (line_feed != std::string_view::npos)
+      content_end = line_feed > begin && all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+    std::size_t content_begin = begin;
+    if (begin == 0 && all.starts_with(kUtf8ByteOrderMark))
+      content_begin += kUtf8ByteOrderMark.size();
+    const std::string_view content =
+        trim_blanks(all.substr(content_begin, content_end - content_begin));
+    begin = line_feed == std::string_view::npos ? all.size() : line_feed + 1;
+    if (content.empty() || content.front() == ';') continue;
+    const auto content_at = static_cast<std::size_t>(content.data() - all.data());
+    if (content.front() == '[') {
+      if (content.find(']') != std::string_view::npos) on_header(content_at + 1, content_end);
+      continue;
+    }
+    const std::size_t equals = content.find('=');
+    if (equals != std::string_view::npos && !trim_blanks(content.substr(0, equals)).empty())
+      on_key(content_at, content_end);
+  }
+}
+
 // Orders the sections by name and drops each repeated one, then orders the keys of every
 // section by name; among equal names the earlier comes first, and so counts.
 void index_names(ProfileText& text) {
@@ -160,39 +189,27 @@ std::optional<fs::path> write_temporary_beside(const fs::path& target, std::stri
 ProfileText parse_profile(std::string bytes) {
   ProfileText text;
   text.bytes = std::move(bytes);
-  const std::string_view all = text.bytes;
-  // The section that key lines belong to: none before the first header. Every header gets
-  // a section here; index_names drops the repeated ones, and so their keys.
-  std::optional<std::size_t> current;
-  std::size_t begin = 0;
-  while (begin < all.size()) {
-    const std::size_t line_feed = all.find('\n', begin);
-    std::size_t content_end = all.size();
-    if (line_feed != std::string_view::npos)
-      content_end = line_feed > begin && all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
-    std::size_t content_begin = begin;
-    if (begin == 0 && all.starts_with(kUtf8ByteOrderMark))
-      content_begin += kUtf8ByteOrderMark.size();
-    const std::string_view content =
-        trim_blanks(all.substr(content_begin, content_end - content_begin));
-    begin = line_feed == std::string_view::npos ? all.size() : line_feed + 1;
-    if (content.empty() || content.front() == ';') continue;
-    const auto content_at = static_cast<std::size_t>(content.data() - all.data());
-
-    if (content.front() == '[') {
-      if (content.find(']') == std::string_view::npos) continue;
-      current = text.sections.size();
-      text.sections.push_back({content_at + 1, text.keys.size(), text.keys.size(), content_end});
-      continue;
-    }
-    const std::size_t equals = content.find('=');
-    if (equals == std::string_view::npos || !current) continue;
-    if (trim_blanks(content.substr(0, equals)).empty()) continue;
-    text.keys.push_back({content_at, content_end});
-    ProfileSection& section = text.sections[*current];
-    section.end_key = text.keys.size();
-    section.insert_after = content_end;
-  }
+  // Counted first, so that the index takes exactly the room it needs and never the double
+  // that growing it line by line could leave.
+  std::size_t headers = 0, key_lines = 0;
+  visit_lines(
+      text.bytes, [&](std::size_t, std::size_t) { ++headers; },
+      [&](std::size_t, std::size_t) { ++key_lines; });
+  text.sections.reserve(headers);
+  text.keys.reserve(key_lines);
+  // Every header gets a section here; index_names drops the repeated ones, and so their
+  // keys. Key lines before the first header belong to none.
+  visit_lines(
+      text.bytes,
+      [&](std::size_t name_begin, std::size_t content_end) {
+        text.sections.push_back({name_begin, text.keys.size(), text.keys.size(), content_end});
+      },
+      [&](std::size_t name_begin, std::size_t content_end) {
+        if (text.sections.empty()) return;
+        text.keys.push_back({name_begin, content_end});
+        text.sections.back().end_key = text.keys.size();
+        text.sections.back().insert_after = content_end;
+      });
   index_names(text);
   return text;
 }
