@@ -48,18 +48,24 @@ std::string_view section_name(const ProfileText& text, const ProfileSection& sec
   return trim_blanks(rest.substr(0, rest.find(']')));
 }
 
-// A key's name: up to the first '=', which its line holds.
+// A key's name as written.
 std::string_view key_name(const ProfileText& text, const ProfileKey& key) {
-  const std::string_view line =
-      std::string_view(text.bytes).substr(key.name_begin, key.content_end - key.name_begin);
-  return trim_blanks(line.substr(0, line.find('=')));
+  return std::string_view(text.bytes).substr(key.name_begin, key.name_end - key.name_begin);
 }
 
-// The first byte of a key's value that is not blank (its line's content end when none).
-std::size_t value_begin(const ProfileText& text, const ProfileKey& key) {
-  std::size_t at = text.bytes.find('=', key.name_begin) + 1;
-  while (at < key.content_end && is_blank(text.bytes[at])) ++at;
-  return at;
+// Where the line end of the line that holds `at` starts (CR LF or LF), or the file's end.
+std::size_t content_end_after(std::string_view all, std::size_t at) {
+  const std::size_t line_feed = all.find('\n', at);
+  if (line_feed == std::string_view::npos) return all.size();
+  return all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+}
+
+// The first byte of a key's value that is not blank, and the end of its line's content.
+std::pair<std::size_t, std::size_t> value_range(const ProfileText& text, const ProfileKey& key) {
+  const std::size_t content_end = content_end_after(text.bytes, key.name_end);
+  std::size_t at = text.bytes.find('=', key.name_end) + 1;
+  while (at < content_end && is_blank(text.bytes[at])) ++at;
+  return {at, content_end};
 }
 
 // The first byte after the line end that starts at `content_end` (CR LF, LF or none).
@@ -69,8 +75,8 @@ std::size_t line_end(std::string_view all, std::size_t content_end) {
 }
 
 // Calls on_header(name_begin, content_end) for every section header line of `all` (with the
-// byte after its '['), and on_key(name_begin, content_end) for every key line (with its first
-// byte that is not blank), in file order; content_end is where the line's end starts.
+// byte after its '['), and on_key(name_begin, name_end, content_end) for every key line (with
+// its name's bytes), in file order; content_end is where the line's end starts.
 template <typename OnHeader, typename OnKey>
 void visit_lines(std::string_view all, OnHeader on_header, OnKey on_key) {
   std::size_t begin = 0;
@@ -92,8 +98,9 @@ void visit_lines(std::string_view all, OnHeader on_header, OnKey on_key) {
       continue;
     }
     const std::size_t equals = content.find('=');
-    if (equals != std::string_view::npos && !trim_blanks(content.substr(0, equals)).empty())
-      on_key(content_at, content_end);
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = trim_blanks(content.substr(0, equals));
+    if (!name.empty()) on_key(content_at, content_at + name.size(), content_end);
   }
 }
 
@@ -194,7 +201,7 @@ ProfileText parse_profile(std::string bytes) {
   std::size_t headers = 0, key_lines = 0;
   visit_lines(
       text.bytes, [&](std::size_t, std::size_t) { ++headers; },
-      [&](std::size_t, std::size_t) { ++key_lines; });
+      [&](std::size_t, std::size_t, std::size_t) { ++key_lines; });
   text.sections.reserve(headers);
   text.keys.reserve(key_lines);
   // Every header gets a section here; index_names drops the repeated ones, and so their
@@ -204,9 +211,9 @@ ProfileText parse_profile(std::string bytes) {
       [&](std::size_t name_begin, std::size_t content_end) {
         text.sections.push_back({name_begin, text.keys.size(), text.keys.size(), content_end});
       },
-      [&](std::size_t name_begin, std::size_t content_end) {
+      [&](std::size_t name_begin, std::size_t name_end, std::size_t content_end) {
         if (text.sections.empty()) return;
-        text.keys.push_back({name_begin, content_end});
+        text.keys.push_back({name_begin, name_end});
         text.sections.back().end_key = text.keys.size();
         text.sections.back().insert_after = content_end;
       });
@@ -225,8 +232,8 @@ std::string profile_string(const ProfileText& text, std::string_view section, st
                            std::string_view default_value, std::size_t capacity) {
   std::string_view value = default_value;
   if (const ProfileKey* found = find_key(text, section, key)) {
-    const std::size_t begin = value_begin(text, *found);
-    value = trim_blanks(std::string_view(text.bytes).substr(begin, found->content_end - begin));
+    const auto [begin, end] = value_range(text, *found);
+    value = trim_blanks(std::string_view(text.bytes).substr(begin, end - begin));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
   }
@@ -290,9 +297,10 @@ std::string profile_with_value(const ProfileText& text, std::string_view section
     return result;
   }
   if (const ProfileKey* existing = find_key(text, section, key)) {
-    result = all.substr(0, value_begin(text, *existing));
+    const auto [begin, end] = value_range(text, *existing);
+    result = all.substr(0, begin);
     result += value;
-    result += all.substr(existing->content_end);
+    result += all.substr(end);
     return result;
   }
   const std::size_t after = line_end(all, target->insert_after);

@@ -61,8 +61,8 @@ inline constexpr std::size_t kLargestProfileFile = std::size_t{4} << 20;
 
 // A key that counts: the first of its name in the first section of its name.
 struct ProfileKey {
-  std::size_t name_begin = 0;   // the first byte of its line that is not blank
-  std::size_t content_end = 0;  // start of its line end (CR LF or LF), or the file's end
+  std::size_t name_begin = 0;  // its name's bytes: the first of its line that is not blank
+  std::size_t name_end = 0;    // and the last before '=' that is not blank, plus one
 };
 
 // The first section of one name.
