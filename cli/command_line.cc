@@ -6,8 +6,10 @@
 #include <ostream>
 
 #include "base/native_path.h"
+#include "base/small_file.h"
 #include "cli/missing_values_prompt.h"
 #include "engine/folder_search.h"
+#include "engine/subroutine_map.h"
 #include "frontend/input_checks.h"
 #include "settings/cp1252.h"
 #include "settings/escapes.h"
@@ -44,6 +46,8 @@ constexpr std::string_view kFooter =
     "konvertiert: Sie schlagen fehl, und eine vorhandene Zieldatei bleibt, wie sie war.";
 
 constexpr std::string_view kHelpHint = "\rHilfe: tx8conv --help";
+// Closes a message about inputs that the user must correct.
+constexpr std::string_view kCheckInputs = "\rBitte überprüfen Sie die Angaben.";
 
 // The labels of the help text that CLI11 would show in English.
 void use_german_labels(CLI::App& app) {
@@ -123,6 +127,25 @@ std::string decode_to_bytes(std::string_view utf8, std::string& problem) {
         "Ein Byte wird als (0) bis (255) geschrieben, eine Klammer als (( oder )); "
         "andere Klammern sind nicht erlaubt.";
   return bytes;
+}
+
+// Why the settings file at `path` was not read, with `status` other than kRead: `file` is
+// "Optionsdatei" or "Zuordnungsdatei", `largest_size` its bound.
+std::string unread_file_message(std::string_view file, std::string_view path,
+                                SmallFileStatus status, std::size_t largest_size) {
+  const std::string name = "Die " + std::string(file) + " " + in_quotes(path);
+  switch (status) {
+    case SmallFileStatus::kMissing:
+      return name + " ist nicht vorhanden.";
+    case SmallFileStatus::kNotAFile:
+      return name +
+             " ist keine lesbare Datei.\rEin Verzeichnis, eine Pipe oder ein Gerät wird nicht "
+             "gelesen.";
+    case SmallFileStatus::kTooLarge:
+      return name + " ist mit mehr als " + std::to_string(largest_size >> 20) + " MiB zu groß.";
+    default:
+      return name + " kann nicht gelesen werden.";
+  }
 }
 
 // Ends the preparation with the error `message`; returns the run that is not ready.
@@ -277,9 +300,22 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
 
   const std::string options_path =
       arguments.options_file.value_or(environment.startup_folder + std::string(kOptionsFileName));
-  if (arguments.options_file && !is_regular_file(options_path))
-    return fail(prepared, "Die Optionsdatei " + in_quotes(options_path) + " ist nicht vorhanden.");
-  const SavedOptions saved = load_saved_options(options_path);
+  // A named options file must be read; the usual one may be missing, and when it is there
+  // but cannot be read, the run goes on with the defaults and says so.
+  const LoadedOptions loaded = load_saved_options(options_path);
+  if (loaded.file != SmallFileStatus::kRead) {
+    std::string problem =
+        unread_file_message("Optionsdatei", options_path, loaded.file, kLargestOptionsFile);
+    if (arguments.options_file) {
+      if (loaded.file != SmallFileStatus::kMissing) problem += std::string(kCheckInputs);
+      return fail(prepared, std::move(problem));
+    }
+    if (loaded.file != SmallFileStatus::kMissing)
+      prepared.notices.push_back(
+          {Notice::Kind::kWarning,
+           problem + "\rFür die Optionen, die nicht angegeben sind, gelten die Vorgaben."});
+  }
+  const SavedOptions& saved = loaded.options;
 
   prepared.run = fill_in(arguments, saved, environment);
   ConversionRun& run = prepared.run;
@@ -316,11 +352,13 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
                       arguments.suffix ? "" : options_path, run.suffix);
   if (!suffix_error.empty()) return fail(prepared, suffix_error);
 
-  // A map that is there but cannot be read (a folder, say) would silently map nothing.
-  std::error_code ignored;
-  if (std::filesystem::exists(run.map_file_path, ignored) && !is_regular_file(run.map_file_path))
-    return fail(prepared, "Die Zuordnungsdatei " + in_quotes(run.map_file_path) +
-                              " ist keine lesbare Datei.\rBitte überprüfen Sie die Angaben.");
+  // A map that is there but is not read (a folder, a FIFO, a file too large) would silently
+  // map nothing.
+  const SmallFileStatus map_file = read_small_file(run.map_file_path, kLargestMapFile).status;
+  if (map_file != SmallFileStatus::kRead && map_file != SmallFileStatus::kMissing)
+    return fail(prepared, unread_file_message("Zuordnungsdatei", run.map_file_path, map_file,
+                                              kLargestMapFile) +
+                              std::string(kCheckInputs));
 
   if (create_target) {
     if (!create_folder(run.target_folder))
@@ -329,7 +367,7 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
         {Notice::Kind::kNote,
          "Das Zielverzeichnis " + in_quotes(run.target_folder) + " wurde erstellt."});
   }
-  if (arguments.map_file && !is_regular_file(run.map_file_path))
+  if (arguments.map_file && map_file == SmallFileStatus::kMissing)
     prepared.notices.push_back(
         {Notice::Kind::kWarning, "Die Zuordnungsdatei " + in_quotes(run.map_file_path) +
                                      " ist nicht vorhanden: kein Unterprogrammaufruf wird "

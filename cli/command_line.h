@@ -5,6 +5,13 @@
 // folder (or the file named by --options), or the dialog's defaults, so that a bare
 // "tx8conv" repeats the last dialog run. The command line never writes that file.
 //
+// The options file and the subroutine map are read only when they are regular files
+// within their bounds (settings/saved_options.h, engine/subroutine_map.h). A file named
+// by --options that is missing or not read is an error. "konvkonf.cfg" may be missing;
+// when it is there but not read (a FIFO, a folder, a file too large or unreadable), a
+// warning says that the defaults apply. A map that is there but not read is an error, since
+// the run would silently map nothing; a missing map named by --map is a warning.
+//
 // prepare_run checks in the dialog's order: the source folder, the target folder, the
 // mask, the extension, then the prefix and suffix texts, and stops at the first failure.
 // Unlike the dialog it writes nothing before every check has passed: a missing target

@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "base/native_path.h"
+#include "base/settings_file_cases.h"
+#include "engine/subroutine_map.h"
 #include "engine/test_support.h"
 #include "frontend/input_checks.h"
+#include "settings/saved_options.h"
 
 namespace tx8conv {
 namespace {
@@ -330,6 +334,111 @@ TEST_F(PrepareRunTest, AMapThatIsNoFileIsRefused) {
   ASSERT_FALSE(prepared.notices.empty());
   EXPECT_EQ(prepared.notices.back().kind, Notice::Kind::kError);
   EXPECT_NE(prepared.notices.back().text.find("ist keine lesbare Datei"), std::string::npos);
+}
+
+// What the command line says about a settings file that it did not read.
+std::string unread_file_text(std::string_view file, const std::string& path,
+                             SmallFileStatus status) {
+  const std::string name = "Die " + std::string(file) + " \"" + path + "\"";
+  switch (status) {
+    case SmallFileStatus::kMissing:
+      return name + " ist nicht vorhanden.";
+    case SmallFileStatus::kNotAFile:
+      return name +
+             " ist keine lesbare Datei.\rEin Verzeichnis, eine Pipe oder ein Gerät wird nicht "
+             "gelesen.";
+    case SmallFileStatus::kTooLarge:
+      return name + (file == "Optionsdatei" ? " ist mit mehr als 1 MiB zu groß."
+                                            : " ist mit mehr als 4 MiB zu groß.");
+    default:
+      return name + " kann nicht gelesen werden.";
+  }
+}
+
+// An options file that is not read: one named by --options is an error, and the usual one
+// is a warning that the defaults apply (here the switch, which the file would turn off).
+TEST_F(PrepareRunTest, AnOptionsFileThatIsNotReadIsAnErrorOrTheDefaultsApply) {
+  for (const bool named : {true, false}) {
+    for (const SettingsFileCase& c :
+         settings_file_cases("[opt]\r\nIDD_KONVEXT=XYZ\r\nIDD_KONVM40M41=0\r\n", "; padding\r\n",
+                             kLargestOptionsFile)) {
+      SCOPED_TRACE(c.name + (named ? ", named by --options" : ", the usual one"));
+      if (!c.skipped.empty()) {
+        std::cout << "  skipped " << c.name << ": " << c.skipped << "\n";
+        continue;
+      }
+      const std::string path = at(named ? "other.cfg" : "konvkonf.cfg");
+      fs::remove_all(path);
+      c.make(path);
+      CommandLineArguments a = valid_arguments();
+      a.extension.reset();
+      if (named) a.options_file = path;
+      const PreparedRun prepared = prepare_run(a, environment_);
+
+      const bool read = c.status == SmallFileStatus::kRead;
+      const bool error = named && !read;
+      EXPECT_EQ(prepared.ready, !error);
+      std::vector<std::pair<Notice::Kind, std::string>> notices;
+      for (const Notice& notice : prepared.notices) notices.emplace_back(notice.kind, notice.text);
+      std::vector<std::pair<Notice::Kind, std::string>> expected;
+      const std::string problem = unread_file_text("Optionsdatei", path, c.status);
+      if (error) {
+        expected.emplace_back(Notice::Kind::kError,
+                              c.status == SmallFileStatus::kMissing
+                                  ? problem
+                                  : problem + "\rBitte überprüfen Sie die Angaben.");
+      } else if (!read && c.status != SmallFileStatus::kMissing) {
+        expected.emplace_back(
+            Notice::Kind::kWarning,
+            problem + "\rFür die Optionen, die nicht angegeben sind, gelten die Vorgaben.");
+      }
+      EXPECT_EQ(notices, expected);
+      if (error) continue;
+      EXPECT_EQ(prepared.run.new_extension, read ? "XYZ" : "CN1");
+      EXPECT_EQ(prepared.run.remove_m40_m41, !read);
+    }
+    fs::remove_all(at("other.cfg"));
+    fs::remove_all(at("konvkonf.cfg"));
+  }
+}
+
+// A map that is there but not read would map nothing without a word: it is an error, and
+// nothing is created. A missing one is a warning when it was named.
+TEST_F(PrepareRunTest, AMapThatIsThereButNotReadIsAnError) {
+  const std::string map = "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=12\r\n[TX8D]\r\nsub1=912\r\n";
+  for (const bool named : {true, false}) {
+    for (const SettingsFileCase& c : settings_file_cases(map, "; padding\r\n", kLargestMapFile)) {
+      SCOPED_TRACE(c.name + (named ? ", named by --map" : ", the usual one"));
+      if (!c.skipped.empty()) {
+        std::cout << "  skipped " << c.name << ": " << c.skipped << "\n";
+        continue;
+      }
+      const std::string path = at(named ? "given.ini" : "Varsik.INI");
+      fs::remove_all(path);
+      c.make(path);
+      CommandLineArguments a = valid_arguments();
+      a.target_folder = at("new");  // created only when every check passed
+      if (named) a.map_file = path;
+      const PreparedRun prepared = prepare_run(a, environment_);
+
+      const bool error =
+          c.status != SmallFileStatus::kRead && c.status != SmallFileStatus::kMissing;
+      EXPECT_EQ(prepared.ready, !error);
+      EXPECT_EQ(fs::exists(dir_ / "new"), !error);
+      const std::string problem = unread_file_text("Zuordnungsdatei", path, c.status);
+      if (error) {
+        EXPECT_EQ(errors_of(prepared), problem + "\rBitte überprüfen Sie die Angaben.");
+      } else {
+        const bool warned =
+            std::any_of(prepared.notices.begin(), prepared.notices.end(),
+                        [](const Notice& notice) { return notice.kind == Notice::Kind::kWarning; });
+        EXPECT_EQ(warned, named && c.status == SmallFileStatus::kMissing);
+      }
+      fs::remove_all(dir_ / "new");
+    }
+    fs::remove_all(at("given.ini"));
+    fs::remove_all(at("Varsik.INI"));
+  }
 }
 
 TEST_F(PrepareRunTest, MissingValuesAreAskedByDefaultOnlyFromATerminal) {

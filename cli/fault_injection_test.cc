@@ -24,10 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <thread>
 
+#include "base/settings_file_cases.h"
 #include "engine/batch.h"
 #include "engine/test_support.h"
 
@@ -543,6 +545,81 @@ TEST_F(FaultInjectionTest, AFullDiskChangesNothingWithWorkers) {
     EXPECT_EQ(o.status, 0) << threads << " threads: " << o.err;
   }
   EXPECT_EQ(results[1], results[0]);
+}
+
+// A settings file that the run does not read: a FIFO would hang it for ever (also with
+// every option given), a link to /dev/zero exhaust its memory, a huge file cost seconds. A
+// named options file and any map that is there but not read end the run before anything
+// is written; the usual options file gives a warning, and the run goes on with the defaults.
+TEST_F(FaultInjectionTest, SettingsFilesThatAreNotReadNeitherHangNorExhaustTheRun) {
+  struct Place {
+    std::string_view name;
+    std::string file;      // in the current folder of the run
+    std::string option;    // that names it; empty: the usual file
+    std::string contents;  // usable contents
+    std::size_t largest_size;
+  };
+  const std::string map = "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=12\r\n[TX8D]\r\nsub1=912\r\n";
+  const std::string options = "[opt]\r\nIDD_KONVM40M41=0\r\n";
+  const Place places[] = {
+      {"options file named by --options", "other.cfg", "--options", options, 1 << 20},
+      {"the usual options file", "konvkonf.cfg", "", options, 1 << 20},
+      {"map named by --map", "given.ini", "--map", map, 4 << 20},
+      {"the usual map", "Varsik.INI", "", map, 4 << 20},
+  };
+  // What the error stream says after the file's name, by how the file reads.
+  const std::map<SmallFileStatus, std::string> problems = {
+      {SmallFileStatus::kMissing, " ist nicht vorhanden"},
+      {SmallFileStatus::kNotAFile,
+       " ist keine lesbare Datei.\nEin Verzeichnis, eine Pipe oder ein Gerät wird nicht gelesen."},
+      {SmallFileStatus::kUnreadable, " kann nicht gelesen werden."},
+  };
+  for (const Place& place : places) {
+    const bool is_map = place.file.ends_with(".ini") || place.file.ends_with(".INI");
+    for (const SettingsFileCase& c :
+         settings_file_cases(place.contents, "; padding\r\n", place.largest_size)) {
+      SCOPED_TRACE(std::string(place.name) + ": " + c.name);
+      if (!c.skipped.empty()) {
+        std::cout << "  skipped " << c.name << ": " << c.skipped << "\n";
+        continue;
+      }
+      fs::remove_all(work());
+      fs::create_directories(work() / "src");
+      write("src/A.CNC", kProgram);
+      c.make(work() / place.file);
+      const Snapshot before = snapshot(work());
+      std::vector<std::string> words = args();
+      if (!place.option.empty()) words.insert(words.end(), {place.option, place.file});
+
+      const Outcome o = run(words);
+
+      const bool read = c.status == SmallFileStatus::kRead;
+      const bool missing = c.status == SmallFileStatus::kMissing;
+      const bool refused = is_map ? !read && !missing : !read && !place.option.empty();
+      const std::string problem =
+          c.status == SmallFileStatus::kTooLarge
+              ? " ist mit mehr als " + std::to_string(place.largest_size >> 20) + " MiB zu groß."
+              : (read ? "" : problems.at(c.status));
+      EXPECT_EQ(o.signal, 0) << "a run that hangs is ended by its alarm";
+      if (refused) {
+        EXPECT_EQ(o.status, 2);
+        EXPECT_TRUE(contains(o.err, place.file + "\"" + problem)) << o.err;
+        EXPECT_EQ(contains(o.err, "\nBitte überprüfen Sie die Angaben.\n"), !missing) << o.err;
+        EXPECT_EQ(snapshot(work()), before) << "nothing is written";
+        continue;
+      }
+      EXPECT_EQ(o.status, 0) << o.err;
+      const bool warned = !read && !missing && !is_map;
+      EXPECT_EQ(contains(o.err, "Für die Optionen, die nicht angegeben sind, gelten die Vorgaben."),
+                warned)
+          << o.err;
+      if (warned) {
+        EXPECT_TRUE(contains(o.err, "Warnung: Die Optionsdatei \"")) << o.err;
+        EXPECT_TRUE(contains(o.err, place.file + "\"" + problem)) << o.err;
+      }
+      EXPECT_EQ(snapshot(work() / "out"), (Snapshot{{"A.CN1", "file:" + std::string(kConverted)}}));
+    }
+  }
 }
 
 // Records what the run shows, answers every question No, and lets a test act when the run

@@ -1,6 +1,7 @@
 #include "cli/missing_values_prompt.h"
 
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
 
@@ -22,18 +23,40 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower_case_wor
   return true;
 }
 
+// An answer line, or the fact that it was longer than an answer may be.
+struct Answer {
+  std::string text;
+  bool too_long = false;
+};
+
 // Reads one answer line, without the line end (a carriage return before the line feed is
-// part of the line end, as a file written on Windows has it). Returns nullopt at the end
-// of the input.
-std::optional<std::string> read_answer(std::istream& in, std::ostream& out, bool echo) {
-  std::string line;
-  if (!std::getline(in, line)) {
+// part of the line end, as a file written on Windows has it). Keeps at most kLongestAnswer
+// bytes of it: the rest of a longer line is skipped unread, so that no line costs more
+// memory than that. Returns nullopt at the end of the input.
+std::optional<Answer> read_answer(std::istream& in, std::ostream& out, bool echo) {
+  Answer answer;
+  bool any = false;  // a line end or a byte was read
+  char c;
+  while (in.get(c)) {
+    any = true;
+    if (c == '\n') break;
+    // One byte more than an answer holds, for the carriage return of a line end.
+    if (answer.text.size() > kLongestAnswer) {
+      answer.too_long = true;
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      break;
+    }
+    answer.text += c;
+  }
+  if (!any) {
     if (echo) out << "\n";
     return std::nullopt;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (echo) out << line << "\n";
-  return line;
+  if (!answer.too_long && !answer.text.empty() && answer.text.back() == '\r')
+    answer.text.pop_back();
+  if (answer.text.size() > kLongestAnswer) answer.too_long = true;
+  if (echo) out << answer.text << (answer.too_long ? "...\n" : "\n");
+  return answer;
 }
 
 // Asks for one field until its answer is valid: a number, or nothing to keep a present
@@ -45,11 +68,15 @@ bool ask_value(const MissingParameterField& field, double& value, std::istream& 
     out << field.label;
     if (present) out << " [" << format_g(value) << "]";
     out << ": " << std::flush;
-    const std::optional<std::string> answer = read_answer(in, out, echo);
-    if (!answer || equals_ignoring_case(*answer, kAbortWord)) return false;
-    if (answer->empty() && present) return true;
+    const std::optional<Answer> answer = read_answer(in, out, echo);
+    if (!answer || equals_ignoring_case(answer->text, kAbortWord)) return false;
+    if (answer->too_long) {
+      out << kAnswerTooLongMessage << "\n";
+      continue;
+    }
+    if (answer->text.empty() && present) return true;
     double entered = value;
-    if (read_entry(*answer, entered)) {
+    if (read_entry(answer->text, entered)) {
       value = entered;
       return true;
     }
@@ -83,8 +110,9 @@ std::string terminal_text(std::string_view message) {
 bool ask_yes_no_question(std::string_view question, std::istream& in, std::ostream& out,
                          bool echo_answers) {
   out << question << " [j/N] " << std::flush;
-  const std::optional<std::string> answer = read_answer(in, out, echo_answers);
-  return answer && (equals_ignoring_case(*answer, "j") || equals_ignoring_case(*answer, "ja"));
+  const std::optional<Answer> answer = read_answer(in, out, echo_answers);
+  return answer &&
+         (equals_ignoring_case(answer->text, "j") || equals_ignoring_case(answer->text, "ja"));
 }
 
 void prompt_missing_values(PartingParameters& parting, std::istream& in, std::ostream& out,

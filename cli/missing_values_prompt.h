@@ -7,13 +7,16 @@
 // '.5', '-3'; no blanks, no '+', no exponent), or empty: that keeps a present value to the
 // last bit, whatever form the brackets show it in (12.3456789 shown as '12.3457', 1000000
 // as '1e+06'), and is rejected for a missing one. A rejected answer prints the field's
-// message and asks again.
+// message and asks again. An answer holds at most kLongestAnswer characters, as the
+// dialog's field does; a longer line is read without being kept, rejected with
+// kAnswerTooLongMessage and asked again (a question of Yes or No takes it for No).
 // The answer "abbruch" (any case) or the end of the input asks whether to end the whole
 // run: "j" or "ja" ends it, anything else abandons the file. The record changes only when
 // every value was accepted; exactly one abort flag or none is set on return.
 #ifndef TX8CONV_CLI_MISSING_VALUES_PROMPT_H_
 #define TX8CONV_CLI_MISSING_VALUES_PROMPT_H_
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -23,6 +26,12 @@
 #include "ui/missing_parameter_fields.h"
 
 namespace tx8conv {
+
+// The longest answer line, in bytes: the text the dialog's fields hold.
+inline constexpr std::size_t kLongestAnswer = 259;
+// Printed for a longer answer line before the question is asked again.
+inline constexpr std::string_view kAnswerTooLongMessage =
+    "Die Antwort ist zu lang: höchstens 259 Zeichen.";
 
 // The fields of `set`, in the dialog's order.
 std::vector<const MissingParameterField*> fields_of(ParameterSet set);

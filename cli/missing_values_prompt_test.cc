@@ -233,6 +233,43 @@ TEST(PromptMissingValuesTest, AnEmptyAnswerKeepsAPresentValueToTheLastBit) {
   }
 }
 
+// An answer holds at most 259 characters, as the dialog's field does. A longer line is
+// rejected and asked again; what the prompt kept of it shows in its echo, so that a line of
+// megabytes is seen to cost no more than the bound.
+TEST(PromptMissingValuesTest, AnAnswerLongerThanTheDialogsFieldIsAskedAgain) {
+  // A number of `size` characters: 0.5 and zeros.
+  const auto number_of = [](std::size_t size) { return "0.5" + std::string(size - 3, '0'); };
+  struct Case {
+    std::string name;
+    std::string input;  // the answer for the zero point, the only value missing
+    double zero_point;  // -1: the file is abandoned
+    bool too_long;      // the long answer was rejected
+  };
+  const Case cases[] = {
+      {"259 characters", number_of(259) + "\n", 0.5, false},
+      {"259 characters and CR LF", number_of(259) + "\r\n", 0.5, false},
+      {"260 characters", number_of(260) + "\n7\n", 7, true},
+      {"260 characters and CR LF", number_of(260) + "\r\n7\n", 7, true},
+      {"ten megabytes, then a valid answer", number_of(10'000'000) + "\n7\n", 7, true},
+      {"ten megabytes up to the end of the input", number_of(10'000'000), -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartingParameters p = cut_off_without_zero_point();
+    std::istringstream in("\n\n\n\n\n" + c.input);  // the present values are kept
+    std::ostringstream out;
+    prompt_missing_values(p, in, out, true);
+    EXPECT_DOUBLE_EQ(p.zero_point, c.zero_point);
+    EXPECT_EQ(p.abort_file, c.zero_point < 0);
+    EXPECT_EQ(out.str().find(kAnswerTooLongMessage) != std::string::npos, c.too_long) << out.str();
+    EXPECT_LT(out.str().size(), 2000u) << "only the bound of a long line is kept and echoed";
+  }
+
+  std::istringstream in(std::string(300, 'j') + "\n");
+  std::ostringstream out;
+  EXPECT_FALSE(ask_yes_no_question("Weiter?", in, out, false)) << "a long answer is no Yes";
+}
+
 TEST(PromptMissingValuesTest, EchoesAnswersThatNoTerminalShows) {
   PartingParameters p = cut_off_without_zero_point();
   std::istringstream in("\n\n\n\n\n100\n");

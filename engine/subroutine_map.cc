@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/small_file.h"
 #include "settings/profile.h"
 
 #ifdef __linux__
@@ -42,17 +43,16 @@ std::optional<int> entry_index(std::string_view name, int count) {
   return static_cast<int>(index);
 }
 
-// The entries of the map in `text` in the order of their numbers, each with its "TX8" and
-// "TX8D" value. Only the entries with a "TX8" key are visited: all others read as empty,
-// so of them only the first can ever match (the empty digit text), which keeps a huge
-// "anz" cheap.
-std::vector<std::pair<std::string, std::string>> parse_entries(const ProfileText& text) {
-  std::vector<std::pair<std::string, std::string>> replacements;
+// The entries of the map in `text` with a "TX8" key, each with its number and its "TX8"
+// value, in the order of their numbers. All others read as empty, so of them only the first
+// can ever match (the empty digit text): it is added too. This keeps a huge "anz" cheap.
+std::vector<std::pair<int, std::string>> entries_by_number(const ProfileText& text) {
+  std::vector<std::pair<int, std::string>> entries;
   const int count = profile_int(text, kCountSection, kCountKey, 0);
-  if (count <= 0) return replacements;
-
-  std::vector<std::pair<int, std::string>> entries;  // index and TX8 value
-  for (const std::string& name : profile_key_names(text, kFromSection)) {
+  if (count <= 0) return entries;
+  const std::vector<std::string_view> names = profile_key_names(text, kFromSection);
+  entries.reserve(names.size() + 1);
+  for (const std::string_view name : names) {
     if (const std::optional<int> index = entry_index(name, count)) {
       entries.emplace_back(
           *index, profile_string(text, kFromSection, entry_key(*index), "", kValueCapacity));
@@ -66,12 +66,7 @@ std::vector<std::pair<std::string, std::string>> parse_entries(const ProfileText
   }
   if (first_without_key <= count) entries.emplace_back(first_without_key, "");
   std::sort(entries.begin(), entries.end());
-
-  for (auto& [index, from] : entries) {
-    replacements.emplace_back(
-        std::move(from), profile_string(text, kToSection, entry_key(index), "", kValueCapacity));
-  }
-  return replacements;
+  return entries;
 }
 
 }  // namespace
@@ -101,41 +96,39 @@ std::int64_t wall_clock_ns() {
 
 SubroutineTable::SubroutineTable(std::string bytes) {
   ProfileText text = parse_profile(std::move(bytes));
-  std::vector<std::pair<std::string, std::string>> entries = parse_entries(text);
+  const std::vector<std::pair<int, std::string>> entries = entries_by_number(text);
   std::size_t slots = 16;
-  while (slots < 4 * entries.size()) slots *= 2;
+  while (slots < 4 * entries.size() && (slots < kCachedSlots || slots < 2 * entries.size()))
+    slots *= 2;
   slots_.resize(slots);
-  keys_.reserve(entries.size());
   // The lookup stops at the first equal value: the entry that comes first counts.
-  for (auto& [from, to] : entries) add(std::move(from), std::move(to));
+  for (const auto& [index, from] : entries)
+    add(from, profile_string(text, kToSection, entry_key(index), "", kValueCapacity));
   bytes_ = std::move(text.bytes);
 }
 
-void SubroutineTable::add(std::string from, std::string to) {
+void SubroutineTable::add(std::string_view from, std::string_view to) {
   static_assert(kValueCapacity - 1 == kLongestValue);
   const std::size_t at = slot_of(from);
-  if (slots_[at].entry != 0) return;
+  if (slots_[at].used) return;
   Slot& slot = slots_[at];
   slot.key = key(from);
-  slot.length = static_cast<std::uint32_t>(from.size());
-  slot.entry = static_cast<std::uint32_t>(keys_.size() + 1);
+  slot.ninth = from.size() > 8 ? static_cast<std::uint8_t>(from[8]) : 0;
+  slot.length = static_cast<std::uint8_t>(from.size());
+  slot.used = true;
   slot.to_length = static_cast<std::uint8_t>(to.copy(slot.to.data(), slot.to.size()));
-  keys_.push_back(std::move(from));
 }
 
 std::uint64_t SubroutineTable::key(std::string_view text) {
   std::uint64_t k = 0;
-  if (text.size() <= kLongestOwnKey) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-      k |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-    return k;
-  }
-  for (const char c : text) k = k * 31 + static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < text.size() && i < 8; ++i)
+    k |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
   return k;
 }
 
 std::size_t SubroutineTable::slot_of(std::string_view text) const {
   const std::uint64_t text_key = key(text);
+  const auto ninth = text.size() > 8 ? static_cast<std::uint8_t>(text[8]) : std::uint8_t{0};
   // Spreads the bits (the finishing step of MurmurHash3), since a probe starts at the low
   // ones.
   std::uint64_t start = text_key ^ text.size();
@@ -143,10 +136,9 @@ std::size_t SubroutineTable::slot_of(std::string_view text) const {
   start *= 0xff51afd7ed558ccdu;
   start ^= start >> 33;
   std::size_t at = start & (slots_.size() - 1);
-  for (; slots_[at].entry != 0; at = (at + 1) & (slots_.size() - 1)) {
+  for (; slots_[at].used; at = (at + 1) & (slots_.size() - 1)) {
     const Slot& slot = slots_[at];
-    if (slot.key != text_key || slot.length != text.size()) continue;
-    if (text.size() <= kLongestOwnKey || keys_[slot.entry - 1] == text) break;
+    if (slot.key == text_key && slot.length == text.size() && slot.ninth == ninth) break;
   }
   return at;
 }
@@ -171,7 +163,7 @@ void SubroutineMap::refresh() {
 
   const std::int64_t read_started = state_source_.wall_clock_ns();
   const std::optional<FileSnapshot> before = take_snapshot(map_path_);
-  std::string bytes = read_profile_file(map_path_).value_or("");
+  std::string bytes = read_small_file(map_path_, kLargestMapFile).bytes;
   const std::optional<FileSnapshot> after = take_snapshot(map_path_);
   // A ctime of 0 comes from a file system that keeps none, which proves nothing.
   const bool trustworthy = before && before == after && before->changed_ns != 0 &&

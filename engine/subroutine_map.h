@@ -7,7 +7,7 @@
 // the digits; the first equal entry gives its "TX8D" value (cut to 9 bytes), or nothing when
 // that is empty. A missing key reads as empty, so an empty digit text (an 'A' without a
 // number) matches the first entry up to n that has no "TX8" key. A missing or unreadable map
-// file maps nothing.
+// file maps nothing, and so does anything that is not a regular file within kLargestMapFile.
 //
 // Reading the file for every entry of every lookup would cost thousands of reads per call,
 // so the map is parsed into a table once and the file is checked before each lookup:
@@ -52,10 +52,16 @@
 
 #include "engine/run_state.h"
 #include "engine/scanner.h"
+#include "settings/profile.h"
 
 namespace tx8conv {
 
 inline constexpr std::int64_t kRacyMarginSeconds = 3;
+
+// A map file is read only when it is a regular file of at most this many bytes (see
+// settings/profile.h for the reasons), so that a FIFO in its place cannot hang a run nor a
+// link to /dev/zero exhaust its memory. Anything else maps nothing, like a missing file.
+inline constexpr std::size_t kLargestMapFile = kLargestProfileFile;
 
 // What tells one state of a file from another.
 struct FileSnapshot {
@@ -100,30 +106,34 @@ class SubroutineTable {
  private:
   // A slot of the open-addressed table of entries. A lookup probes the slots one after
   // the other from the one its key picks, in a table of a power of two of slots at most a
-  // quarter full: no division and no node to follow, which a lookup of every call in a
-  // program would feel. The keys are texts of at most 9 bytes, mostly digits: a text of up
-  // to 8 bytes is its own key, its bytes in one number, so that, with its length, it is
-  // found without a comparison of texts; a longer one's key is its hash. The entry's
-  // "TX8D" value is in the slot too, so that a lookup reads one slot: the map's values are
-  // read with room for kLongestValue bytes.
+  // quarter full (half full for a map too large for the processor's caches, where a probe
+  // costs a miss either way and the table's memory counts): no division and no node to
+  // follow, which a lookup of every call in a program would feel. The keys are texts of at
+  // most 9 bytes, mostly digits: the first 8 bytes are one number and the ninth is kept
+  // beside it, so that, with its length, a text is found without a comparison of texts.
+  // The entry's "TX8D" value is in the slot too, so that a lookup reads one slot, and the
+  // table holds nothing else per entry: the map's values are read with room for
+  // kLongestValue bytes.
   static constexpr std::size_t kLongestValue = 9;
   struct Slot {
-    std::uint64_t key = 0;
-    std::uint32_t length = 0;  // of the entry's "TX8" value
-    std::uint32_t entry = 0;   // the entry's index plus one; 0: the slot is empty
+    std::uint64_t key = 0;    // the first 8 bytes of the entry's "TX8" value
+    std::uint8_t ninth = 0;   // its ninth byte, 0 when it is shorter
+    std::uint8_t length = 0;  // its length
+    bool used = false;        // false: the slot is empty
     std::uint8_t to_length = 0;
     std::array<char, kLongestValue> to{};
   };
-  static constexpr std::size_t kLongestOwnKey = 8;
+  // Beyond this many slots the table outgrows the processor's caches.
+  static constexpr std::size_t kCachedSlots = std::size_t{1} << 16;
 
   // Adds an entry unless one with its "TX8" value is there already (the first one counts).
-  void add(std::string from, std::string to);
+  void add(std::string_view from, std::string_view to);
   // The slot that holds `text`, or the empty slot where it would go.
   std::size_t slot_of(std::string_view text) const;
+  // The first 8 bytes of `text` as one number.
   static std::uint64_t key(std::string_view text);
 
   std::string bytes_;
-  std::vector<std::string> keys_;  // the entries' "TX8" values, by index
   std::vector<Slot> slots_;
 };
 

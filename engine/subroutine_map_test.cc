@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings_file_cases.h"
 #include "engine/test_support.h"
 
 namespace tx8conv {
@@ -94,6 +96,15 @@ TEST_F(SubroutineMapTest, FollowsTheMapRules) {
       {"values are cut to 9 characters",
        "[Subroutines]\nanz=1\n[TX8]\nsub1=1234567890\n[TX8D]\nsub1=ABCDEFGHIJK\n",
        {{"123456789", "ABCDEFGHI"}, {"1234567890", std::nullopt}}},
+      {"nine-byte numbers that differ only in their last byte",
+       "[Subroutines]\nanz=3\n[TX8]\nsub1=123456789\nsub2=123456780\nsub3=12345678\n"
+       "[TX8D]\nsub1=A\nsub2=B\nsub3=C\n",
+       {{"123456789", "A"},
+        {"123456780", "B"},
+        {"12345678", "C"},
+        {"123456781", std::nullopt},
+        {"1234567890", std::nullopt},
+        {"1234567", std::nullopt}}},
       {"the first equal entry wins, also with an empty replacement",
        "[Subroutines]\nanz=3\n[TX8]\nsub1=5\nsub2=5\nsub3=7\n[TX8D]\nsub1=\nsub2=99\nsub3=A7\n",
        {{"5", std::nullopt}, {"7", "A7"}}},
@@ -155,6 +166,73 @@ TEST_F(SubroutineMapTest, AMissingOrUnreadableMapMapsNothing) {
   EXPECT_EQ(missing.current()->find("12"), std::nullopt);
   SubroutineMap folder(folder_.path().string());
   EXPECT_EQ(folder.current()->find(""), std::nullopt);
+}
+
+// A FIFO in place of the map would hang the run, a link to /dev/zero exhaust its memory:
+// only a regular file within the bound is read, anything else maps nothing.
+TEST_F(SubroutineMapTest, OnlyARegularFileWithinTheBoundIsRead) {
+  int index = 0;
+  for (const SettingsFileCase& c :
+       settings_file_cases(kTwoEntries, "; padding\r\n", kLargestMapFile)) {
+    SCOPED_TRACE(c.name);
+    if (!c.skipped.empty()) {
+      std::cout << "  skipped " << c.name << ": " << c.skipped << "\n";
+      continue;
+    }
+    const std::string path = folder_ / ("map" + std::to_string(index++));
+    c.make(path);
+    SubroutineMap map(path);
+    const std::optional<std::string> expected =
+        c.status == SmallFileStatus::kRead ? std::optional<std::string>("912") : std::nullopt;
+    EXPECT_EQ(map.current()->find("12"), expected);
+    EXPECT_EQ(lookup_subroutine("12", path), expected);
+  }
+}
+
+// The largest maps allowed: one of as many short entries as fit, one of realistic entries
+// filled up to the bound with a comment.
+TEST_F(SubroutineMapTest, AMapUpToTheBoundIsReadWhole) {
+  struct Case {
+    std::string name;
+    std::string from_stem, to_stem;  // each entry i maps from_stem + i to to_stem + i
+    bool fill_to_the_bound;
+  };
+  const Case cases[] = {
+      {"as many short entries as fit", "", "", false},
+      {"realistic entries and a comment up to the bound", "4", "L", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Entry lines in both sections; the entry count is known only at the end.
+    const auto entry_line = [](int i, const std::string& value) {
+      return "sub" + std::to_string(i) + "=" + value + std::to_string(i) + "\r\n";
+    };
+    std::string from_lines, to_lines;
+    const std::size_t room = kLargestMapFile - 100;  // for the headers and the count
+    int entries = 0;
+    for (int i = 1;; ++i) {
+      const std::string from = entry_line(i, c.from_stem), to = entry_line(i, c.to_stem);
+      if (from_lines.size() + to_lines.size() + from.size() + to.size() > room) break;
+      from_lines += from;
+      to_lines += to;
+      if (c.fill_to_the_bound && i == 100000) break;
+      entries = i;
+    }
+    std::string map = "[Subroutines]\r\nanz=" + std::to_string(entries) + "\r\n[TX8]\r\n" +
+                      from_lines + "[TX8D]\r\n" + to_lines;
+    if (c.fill_to_the_bound) map += "; " + std::string(kLargestMapFile - map.size() - 2, 'x');
+    ASSERT_LE(map.size(), kLargestMapFile);
+    write_map(map);
+
+    SubroutineMap table(map_path_);
+    const std::shared_ptr<const SubroutineTable> current = table.current();
+    EXPECT_EQ(current->bytes().size(), map.size());
+    for (const int i : {1, 2, entries / 2, entries - 1, entries}) {
+      SCOPED_TRACE("entry " + std::to_string(i));
+      EXPECT_EQ(current->find(c.from_stem + std::to_string(i)), c.to_stem + std::to_string(i));
+    }
+    EXPECT_EQ(current->find(c.from_stem + std::to_string(entries + 1)), std::nullopt);
+  }
 }
 
 TEST_F(SubroutineMapTest, SeesAMapSavedAgainWithinTheSameSecondAndSize) {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> sections = section_names(bytes);
   sections.push_back("TX8");
   for (const std::string& section : sections) {
-    for (const std::string& key : profile_key_names(before, section)) {
+    for (const std::string_view key : profile_key_names(before, section)) {
       if (profile_names_equal(section, "TX8") && profile_names_equal(key, "sub1")) continue;
       check(profile_string(after, section, key, "\x01missing", 1 << 20) ==
                 profile_string(before, section, key, "\x01missing", 1 << 20),

@@ -1,11 +1,14 @@
 #include "settings/profile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "base/native_path.h"
+#include "base/small_file.h"
 #include "base/temporary_name.h"
 
 namespace tx8conv {
@@ -28,18 +31,125 @@ std::string_view trim_blanks(std::string_view text) {
 
 char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string fold_name(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = fold_ascii(c);
-  return folded;
+// Compares two names regardless of ASCII letter case: below 0, 0 or above 0.
+int compare_names(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(fold_ascii(a[i]));
+    const auto y = static_cast<unsigned char>(fold_ascii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// A section's name: from its '[' to the first ']', which its header line holds.
+std::string_view section_name(const ProfileText& text, const ProfileSection& section) {
+  const std::string_view rest = std::string_view(text.bytes).substr(section.name_begin);
+  return trim_blanks(rest.substr(0, rest.find(']')));
+}
+
+// A key's name as written.
+std::string_view key_name(const ProfileText& text, const ProfileKey& key) {
+  return std::string_view(text.bytes).substr(key.name_begin, key.name_end - key.name_begin);
+}
+
+// Where the line end of the line that holds `at` starts (CR LF or LF), or the file's end.
+std::size_t content_end_after(std::string_view all, std::size_t at) {
+  const std::size_t line_feed = all.find('\n', at);
+  if (line_feed == std::string_view::npos) return all.size();
+  return all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+}
+
+// The first byte of a key's value that is not blank, and the end of its line's content.
+std::pair<std::size_t, std::size_t> value_range(const ProfileText& text, const ProfileKey& key) {
+  const std::size_t content_end = content_end_after(text.bytes, key.name_end);
+  std::size_t at = text.bytes.find('=', key.name_end) + 1;
+  while (at < content_end && is_blank(text.bytes[at])) ++at;
+  return {at, content_end};
+}
+
+// The first byte after the line end that starts at `content_end` (CR LF, LF or none).
+std::size_t line_end(std::string_view all, std::size_t content_end) {
+  if (content_end >= all.size()) return content_end;
+  return content_end + (all[content_end] == '\r' ? 2 : 1);
+}
+
+// Calls on_header(name_begin, content_end) for every section header line of `all` (with the
+// byte after its '['), and on_key(name_begin, name_end, content_end) for every key line (with
+// its name's bytes), in file order; content_end is where the line's end starts.
+template <typename OnHeader, typename OnKey>
+void visit_lines(std::string_view all, OnHeader on_header, OnKey on_key) {
+  std::size_t begin = 0;
+  while (begin < all.size()) {
+    const std::size_t line_feed = all.find('\n', begin);
+    std::size_t content_end = all.size();
+    if (line_feed != std::string_view::npos)
+      content_end = line_feed > begin && all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
+    std::size_t content_begin = begin;
+    if (begin == 0 && all.starts_with(kUtf8ByteOrderMark))
+      content_begin += kUtf8ByteOrderMark.size();
+    const std::string_view content =
+        trim_blanks(all.substr(content_begin, content_end - content_begin));
+    begin = line_feed == std::string_view::npos ? all.size() : line_feed + 1;
+    if (content.empty() || content.front() == ';') continue;
+    const auto content_at = static_cast<std::size_t>(content.data() - all.data());
+    if (content.front() == '[') {
+      if (content.find(']') != std::string_view::npos) on_header(content_at + 1, content_end);
+      continue;
+    }
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) continue;
+    const std::string_view name = trim_blanks(content.substr(0, equals));
+    if (!name.empty()) on_key(content_at, content_at + name.size(), content_end);
+  }
+}
+
+// Orders the sections by name and drops each repeated one, then orders the keys of every
+// section by name; among equal names the earlier comes first, and so counts.
+void index_names(ProfileText& text) {
+  std::sort(text.sections.begin(), text.sections.end(),
+            [&](const ProfileSection& a, const ProfileSection& b) {
+              const int order = compare_names(section_name(text, a), section_name(text, b));
+              return order != 0 ? order < 0 : a.name_begin < b.name_begin;
+            });
+  const auto repeated =
+      std::unique(text.sections.begin(), text.sections.end(),
+                  [&](const ProfileSection& a, const ProfileSection& b) {
+                    return compare_names(section_name(text, a), section_name(text, b)) == 0;
+                  });
+  text.sections.erase(repeated, text.sections.end());
+  for (const ProfileSection& section : text.sections) {
+    std::sort(text.keys.begin() + static_cast<std::ptrdiff_t>(section.first_key),
+              text.keys.begin() + static_cast<std::ptrdiff_t>(section.end_key),
+              [&](const ProfileKey& a, const ProfileKey& b) {
+                const int order = compare_names(key_name(text, a), key_name(text, b));
+                return order != 0 ? order < 0 : a.name_begin < b.name_begin;
+              });
+  }
+}
+
+const ProfileSection* find_section(const ProfileText& text, std::string_view section) {
+  const auto found = std::lower_bound(text.sections.begin(), text.sections.end(), section,
+                                      [&](const ProfileSection& s, std::string_view name) {
+                                        return compare_names(section_name(text, s), name) < 0;
+                                      });
+  if (found == text.sections.end() || compare_names(section_name(text, *found), section) != 0)
+    return nullptr;
+  return &*found;
 }
 
 const ProfileKey* find_key(const ProfileText& text, std::string_view section,
                            std::string_view key) {
-  const auto found_section = text.sections.find(fold_name(section));
-  if (found_section == text.sections.end()) return nullptr;
-  const auto found_key = found_section->second.keys.find(fold_name(key));
-  return found_key == found_section->second.keys.end() ? nullptr : &found_key->second;
+  const ProfileSection* found_section = find_section(text, section);
+  if (!found_section) return nullptr;
+  const auto first = text.keys.begin() + static_cast<std::ptrdiff_t>(found_section->first_key);
+  const auto last = text.keys.begin() + static_cast<std::ptrdiff_t>(found_section->end_key);
+  const auto found =
+      std::lower_bound(first, last, key, [&](const ProfileKey& k, std::string_view name) {
+        return compare_names(key_name(text, k), name) < 0;
+      });
+  if (found == last || compare_names(key_name(text, *found), key) != 0) return nullptr;
+  return &*found;
 }
 
 // A name must read back as itself: no line break, no blanks at its ends, nothing the
@@ -86,66 +196,29 @@ std::optional<fs::path> write_temporary_beside(const fs::path& target, std::stri
 ProfileText parse_profile(std::string bytes) {
   ProfileText text;
   text.bytes = std::move(bytes);
-  const std::string_view all = text.bytes;
-  ProfileSection* current = nullptr;  // null before the first section and in a repeated one
-  std::size_t begin = 0;
-  while (begin < all.size()) {
-    ProfileLine line;
-    line.begin = begin;
-    const std::size_t line_feed = all.find('\n', begin);
-    if (line_feed == std::string_view::npos) {
-      line.content_end = line.end = all.size();
-    } else {
-      line.end = line_feed + 1;
-      line.content_end =
-          line_feed > begin && all[line_feed - 1] == '\r' ? line_feed - 1 : line_feed;
-    }
-    const std::size_t index = text.lines.size();
-    text.lines.push_back(line);
-    begin = line.end;
-
-    std::size_t content_begin = line.begin;
-    if (index == 0 && all.starts_with(kUtf8ByteOrderMark))
-      content_begin += kUtf8ByteOrderMark.size();
-    const std::string_view content =
-        trim_blanks(all.substr(content_begin, line.content_end - content_begin));
-    if (content.empty() || content.front() == ';') continue;
-
-    if (content.front() == '[') {
-      const std::size_t close = content.find(']');
-      if (close == std::string_view::npos) continue;
-      const auto [entry, added] = text.sections.try_emplace(
-          fold_name(trim_blanks(content.substr(1, close - 1))), ProfileSection{});
-      current = added ? &entry->second : nullptr;
-      if (current) current->header_line = current->last_key_line = index;
-      continue;
-    }
-
-    const std::size_t equals = content.find('=');
-    if (equals == std::string_view::npos || !current) continue;
-    const std::string_view name = trim_blanks(content.substr(0, equals));
-    if (name.empty()) continue;
-    current->last_key_line = index;
-    std::size_t value_begin = static_cast<std::size_t>(content.data() - all.data()) + equals + 1;
-    while (value_begin < line.content_end && is_blank(all[value_begin])) ++value_begin;
-    if (current->keys.try_emplace(fold_name(name), ProfileKey{index, value_begin}).second)
-      current->key_names.emplace_back(name);
-  }
+  // Counted first, so that the index takes exactly the room it needs and never the double
+  // that growing it line by line could leave.
+  std::size_t headers = 0, key_lines = 0;
+  visit_lines(
+      text.bytes, [&](std::size_t, std::size_t) { ++headers; },
+      [&](std::size_t, std::size_t, std::size_t) { ++key_lines; });
+  text.sections.reserve(headers);
+  text.keys.reserve(key_lines);
+  // Every header gets a section here; index_names drops the repeated ones, and so their
+  // keys. Key lines before the first header belong to none.
+  visit_lines(
+      text.bytes,
+      [&](std::size_t name_begin, std::size_t content_end) {
+        text.sections.push_back({name_begin, text.keys.size(), text.keys.size(), content_end});
+      },
+      [&](std::size_t name_begin, std::size_t name_end, std::size_t content_end) {
+        if (text.sections.empty()) return;
+        text.keys.push_back({name_begin, name_end});
+        text.sections.back().end_key = text.keys.size();
+        text.sections.back().insert_after = content_end;
+      });
+  index_names(text);
   return text;
-}
-
-std::optional<std::string> read_profile_file(const std::string& path) {
-  std::FILE* file = open_file(path, "rb");
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[1 << 14];
-  std::size_t count;
-  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, count);
-  // A folder opens on some systems but fails on the first read.
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return std::nullopt;
-  return bytes;
 }
 
 bool profile_names_equal(std::string_view a, std::string_view b) {
@@ -159,9 +232,8 @@ std::string profile_string(const ProfileText& text, std::string_view section, st
                            std::string_view default_value, std::size_t capacity) {
   std::string_view value = default_value;
   if (const ProfileKey* found = find_key(text, section, key)) {
-    const std::size_t end = text.lines[found->line].content_end;
-    value = trim_blanks(
-        std::string_view(text.bytes).substr(found->value_begin, end - found->value_begin));
+    const auto [begin, end] = value_range(text, *found);
+    value = trim_blanks(std::string_view(text.bytes).substr(begin, end - begin));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
       value = value.substr(1, value.size() - 2);
   }
@@ -176,10 +248,23 @@ int profile_int(const ProfileText& text, std::string_view section, std::string_v
   return parse_profile_int(profile_string(text, section, key, "", kIntegerCapacity), default_value);
 }
 
-std::vector<std::string> profile_key_names(const ProfileText& text, std::string_view section) {
-  const auto found = text.sections.find(fold_name(section));
-  if (found == text.sections.end()) return {};
-  return found->second.key_names;
+std::vector<std::string_view> profile_key_names(const ProfileText& text, std::string_view section) {
+  const ProfileSection* found = find_section(text, section);
+  if (!found) return {};
+  // The keys are ordered by name: the first of each run of equal names counts.
+  std::vector<ProfileKey> counting;
+  for (std::size_t i = found->first_key; i < found->end_key; ++i) {
+    const ProfileKey& key = text.keys[i];
+    if (counting.empty() ||
+        compare_names(key_name(text, counting.back()), key_name(text, key)) != 0)
+      counting.push_back(key);
+  }
+  std::sort(counting.begin(), counting.end(),
+            [](const ProfileKey& a, const ProfileKey& b) { return a.name_begin < b.name_begin; });
+  std::vector<std::string_view> names;
+  names.reserve(counting.size());
+  for (const ProfileKey& key : counting) names.push_back(key_name(text, key));
+  return names;
 }
 
 int parse_profile_int(std::string_view text, int default_value) {
@@ -203,41 +288,39 @@ std::string profile_with_value(const ProfileText& text, std::string_view section
                                std::string_view key, std::string_view value) {
   const std::string_view all = text.bytes;
   std::string result;
-  const auto found_section = text.sections.find(fold_name(section));
-  if (found_section == text.sections.end()) {
+  const ProfileSection* target = find_section(text, section);
+  if (!target) {
     result = all;
     if (!result.empty() && result.back() != '\n') result += kLineEnd;
     result.append("[").append(section).append("]").append(kLineEnd);
     result.append(key).append("=").append(value).append(kLineEnd);
     return result;
   }
-  const ProfileSection& target = found_section->second;
-  const auto found_key = target.keys.find(fold_name(key));
-  if (found_key != target.keys.end()) {
-    const ProfileKey& existing = found_key->second;
-    result = all.substr(0, existing.value_begin);
+  if (const ProfileKey* existing = find_key(text, section, key)) {
+    const auto [begin, end] = value_range(text, *existing);
+    result = all.substr(0, begin);
     result += value;
-    result += all.substr(text.lines[existing.line].content_end);
+    result += all.substr(end);
     return result;
   }
-  const ProfileLine& after = text.lines[target.last_key_line];
-  result = all.substr(0, after.end);
-  if (after.content_end == after.end) result += kLineEnd;
+  const std::size_t after = line_end(all, target->insert_after);
+  result = all.substr(0, after);
+  if (after == target->insert_after) result += kLineEnd;
   result.append(key).append("=").append(value).append(kLineEnd);
-  result += all.substr(after.end);
+  result += all.substr(after);
   return result;
 }
 
 std::string read_profile_string(std::string_view section, std::string_view key,
                                 std::string_view default_value, std::size_t capacity,
                                 const std::string& path) {
-  return profile_string(parse_profile(read_profile_file(path).value_or("")), section, key,
-                        default_value, capacity);
+  return profile_string(parse_profile(read_small_file(path, kLargestProfileFile).bytes), section,
+                        key, default_value, capacity);
 }
 
 int read_profile_int(std::string_view section, std::string_view key, int default_value,
                      const std::string& path) {
-  return profile_int(parse_profile(read_profile_file(path).value_or("")), section, key,
+  return profile_int(parse_profile(read_small_file(path, kLargestProfileFile).bytes), section, key,
                      default_value);
 }
 
@@ -249,22 +332,21 @@ ProfileWriteStatus stage_profile_write(std::string_view section, std::string_vie
     return ProfileWriteStatus::kInvalidText;
 
   const fs::path target = write_target(path);
-  std::optional<std::string> old_bytes = read_profile_file(from_path(target));
-  std::error_code error;
-  const fs::file_status old_status = fs::status(target, error);
-  if (!old_bytes) {
-    if (old_status.type() != fs::file_type::not_found) return ProfileWriteStatus::kUnreadable;
-    old_bytes.emplace();
-  }
-  const std::string new_bytes = profile_with_value(parse_profile(*old_bytes), section, key, value);
+  // A file that cannot be read whole would lose its other contents.
+  SmallFile old_file = read_small_file(from_path(target), kLargestProfileFile);
+  if (old_file.status != SmallFileStatus::kRead && old_file.status != SmallFileStatus::kMissing)
+    return ProfileWriteStatus::kUnreadable;
+  const ProfileText old_text = parse_profile(std::move(old_file.bytes));
+  const std::string new_bytes = profile_with_value(old_text, section, key, value);
 
   staged.target_path = from_path(target);
   staged.temporary_path.clear();
-  if (new_bytes == *old_bytes) return ProfileWriteStatus::kWritten;
+  if (new_bytes == old_text.bytes) return ProfileWriteStatus::kWritten;
   const std::optional<fs::path> temporary = write_temporary_beside(target, new_bytes);
   if (!temporary) return ProfileWriteStatus::kWriteFailed;
-  if (old_status.type() == fs::file_type::regular)
-    fs::permissions(*temporary, old_status.permissions(), error);
+  std::error_code error;
+  if (old_file.status == SmallFileStatus::kRead)
+    fs::permissions(*temporary, fs::status(target, error).permissions(), error);
   staged.temporary_path = from_path(*temporary);
   return ProfileWriteStatus::kWritten;
 }

@@ -6,6 +6,11 @@
 // if copied into a caller's buffer of `capacity` bytes with its terminator. Bytes pass
 // through unchanged; the files hold single-byte Windows-1252 text.
 //
+// A file is read only when it is a regular file of at most kLargestProfileFile bytes (see
+// base/small_file.h); anything else, a FIFO or /dev/zero say, reads like an unreadable
+// file and is never written. Callers that must tell the user why a file was not read
+// read it themselves with read_small_file.
+//
 // The files are written by hand in Windows text editors, so the reader takes them as such
 // people write them:
 //  - lines end with CR LF or LF; a UTF-8 byte-order mark at the start is skipped;
@@ -41,47 +46,46 @@
 #define TX8CONV_SETTINGS_PROFILE_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tx8conv {
 
-// One line of a profile file, as offsets into its bytes.
-struct ProfileLine {
-  std::size_t begin = 0;        // first byte of the line
-  std::size_t content_end = 0;  // start of its line end (CR LF or LF), or the file's end
-  std::size_t end = 0;          // first byte after its line end
-};
+// No profile file is read or written beyond this size. A hand-written subroutine map holds
+// two lines of at most about 25 bytes per entry, so this allows well over 80,000 entries,
+// far more than a lathe has subroutines; the options file holds seven short values. The
+// bound keeps a file that is no profile at all (a log, a disk image) from costing
+// seconds and a multiple of its size in memory.
+inline constexpr std::size_t kLargestProfileFile = std::size_t{4} << 20;
 
-// A key line: where its value lies and where a new value would go.
+// A key that counts: the first of its name in the first section of its name.
 struct ProfileKey {
-  std::size_t line = 0;         // index into ProfileText::lines
-  std::size_t value_begin = 0;  // first non-blank byte after '=' (content_end when none)
+  std::size_t name_begin = 0;  // its name's bytes: the first of its line that is not blank
+  std::size_t name_end = 0;    // and the last before '=' that is not blank, plus one
 };
 
-// The keys of the first section of one name.
+// The first section of one name.
 struct ProfileSection {
-  std::size_t header_line = 0;
-  std::size_t last_key_line = 0;                     // the header line while the section has no key
-  std::unordered_map<std::string, ProfileKey> keys;  // by case-folded name; first one wins
-  std::vector<std::string> key_names;                // as written, in file order, unique
+  std::size_t name_begin = 0;  // the byte after its '['
+  std::size_t first_key = 0;   // its keys are ProfileText::keys[first_key, end_key)
+  std::size_t end_key = 0;
+  std::size_t insert_after = 0;  // content end of its last key line, else of its header
 };
 
-// The parsed contents of a profile file.
+// The parsed contents of a profile file: its bytes and, as offsets into them, 32 bytes per
+// section header and 16 per key line, so that a file costs memory of the order of its size
+// however many lines it has.
 struct ProfileText {
   std::string bytes;
-  std::vector<ProfileLine> lines;
-  std::unordered_map<std::string, ProfileSection> sections;  // by case-folded name
+  std::vector<ProfileSection> sections;  // by case-folded name
+  // By section; within a section by case-folded name, an earlier one first. Keys under a
+  // repeated section header are among them but belong to no section.
+  std::vector<ProfileKey> keys;
 };
 
 // Splits `bytes` into lines and indexes its sections and keys.
 ProfileText parse_profile(std::string bytes);
-
-// The whole file at `path`, or nullopt when it is missing or cannot be read.
-std::optional<std::string> read_profile_file(const std::string& path);
 
 // True when two section or key names are equal regardless of ASCII letter case.
 bool profile_names_equal(std::string_view a, std::string_view b);
@@ -96,8 +100,9 @@ std::string profile_string(const ProfileText& text, std::string_view section, st
 int profile_int(const ProfileText& text, std::string_view section, std::string_view key,
                 int default_value);
 
-// The names of the keys that count in `section`, as written, in file order.
-std::vector<std::string> profile_key_names(const ProfileText& text, std::string_view section);
+// The names of the keys that count in `section`, as written, in file order; they point
+// into `text`.
+std::vector<std::string_view> profile_key_names(const ProfileText& text, std::string_view section);
 
 // The leading decimal integer of `text` as scanf's "%d" reads it: white space, an optional
 // sign, digits, then anything. Returns `default_value` when the text holds no such integer
@@ -108,12 +113,12 @@ int parse_profile_int(std::string_view text, int default_value);
 std::string profile_with_value(const ProfileText& text, std::string_view section,
                                std::string_view key, std::string_view value);
 
-// read_profile_file and profile_string in one.
+// Reading the file at `path` and profile_string in one.
 std::string read_profile_string(std::string_view section, std::string_view key,
                                 std::string_view default_value, std::size_t capacity,
                                 const std::string& path);
 
-// read_profile_file and profile_int in one.
+// Reading the file at `path` and profile_int in one.
 int read_profile_int(std::string_view section, std::string_view key, int default_value,
                      const std::string& path);
 

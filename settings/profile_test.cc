@@ -3,6 +3,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "base/settings_file_cases.h"
 
 namespace tx8conv {
 namespace {
@@ -108,9 +111,9 @@ TEST(ProfileTextTest, FindsValuesAsWindowsUsersWriteThem) {
     SCOPED_TRACE("[" + c.section + "] " + c.key);
     EXPECT_EQ(profile_string(text, c.section, c.key, kDefault, 260), c.expected);
   }
-  EXPECT_EQ(
-      profile_key_names(text, "tx8"),
-      (std::vector<std::string>{"sub1", "SUB2", "sub3", "sub4", "sub5", "sub6", "\xC4x", "sub9"}));
+  EXPECT_EQ(profile_key_names(text, "tx8"),
+            (std::vector<std::string_view>{"sub1", "SUB2", "sub3", "sub4", "sub5", "sub6", "\xC4x",
+                                           "sub9"}));
 }
 
 TEST(ProfileTextTest, CutsValuesAndDefaultsToCapacityLessOne) {
@@ -329,6 +332,34 @@ TEST_F(ProfileFileTest, RefusedWritesChangeNothing) {
   EXPECT_EQ(read_file(file), old_bytes);
   EXPECT_EQ(files_in_folder(), (std::set<std::string>{"folder", "konvkonf.cfg"}));
   EXPECT_TRUE(fs::is_empty(path("folder")));
+}
+
+TEST_F(ProfileFileTest, OnlyRegularFilesWithinTheBoundAreReadOrWritten) {
+  int index = 0;
+  for (const SettingsFileCase& c :
+       settings_file_cases("[s]\r\nk=v\r\n", "; padding\r\n", kLargestProfileFile)) {
+    SCOPED_TRACE(c.name);
+    if (!c.skipped.empty()) {
+      std::cout << "  skipped " << c.name << ": " << c.skipped << "\n";
+      continue;
+    }
+    const std::string file = path("entry" + std::to_string(index++));
+    c.make(file);
+    const bool usable = c.status == SmallFileStatus::kRead;
+    EXPECT_EQ(read_profile_string("s", "k", "<default>", 260, file), usable ? "v" : "<default>");
+    EXPECT_EQ(read_profile_int("s", "k", 7, file), 7);
+
+    // A file that is not read would lose its contents: it is never written.
+    const std::string before = entry_state(file);
+    const bool writable = usable || c.status == SmallFileStatus::kMissing;
+    EXPECT_EQ(write_profile_string("s", "k", "w", file),
+              writable ? ProfileWriteStatus::kWritten : ProfileWriteStatus::kUnreadable);
+    if (writable) {
+      EXPECT_EQ(read_profile_string("s", "k", "", 260, file), "w");
+    } else {
+      EXPECT_EQ(entry_state(file), before);
+    }
+  }
 }
 
 TEST_F(ProfileFileTest, WriteFollowsLinksAndKeepsPermissions) {

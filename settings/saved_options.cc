@@ -46,13 +46,16 @@ struct ExactField {
 
 }  // namespace
 
-SavedOptions load_saved_options(const std::string& options_path) {
-  const ProfileText text = parse_profile(read_profile_file(options_path).value_or(""));
+LoadedOptions load_saved_options(const std::string& options_path) {
+  SmallFile file = read_small_file(options_path, kLargestOptionsFile);
+  LoadedOptions loaded;
+  loaded.file = file.status;
+  const ProfileText text = parse_profile(std::move(file.bytes));
   const SavedOptions defaults;
   const auto read_text = [&](std::string_view key, const std::string& default_value) {
     return cp1252_to_utf8(profile_string(text, kSection, key, default_value, kTextCapacity));
   };
-  SavedOptions options;
+  SavedOptions& options = loaded.options;
   options.source_folder = read_text(kSourceKey, defaults.source_folder);
   options.target_folder = read_text(kTargetKey, defaults.target_folder);
   options.file_mask = read_text(kMaskKey, defaults.file_mask);
@@ -60,7 +63,7 @@ SavedOptions load_saved_options(const std::string& options_path) {
   options.prefix = read_text(kPrefixKey, defaults.prefix);
   options.suffix = read_text(kSuffixKey, defaults.suffix);
   options.remove_m40_m41 = profile_int(text, kSection, kRemoveM40M41Key, 1) != 0;
-  return options;
+  return loaded;
 }
 
 SaveResult save_saved_options(const std::string& options_path, const SavedOptions& options) {
@@ -84,8 +87,13 @@ SaveResult save_saved_options(const std::string& options_path, const SavedOption
     exact_bytes[i] = std::move(stored.bytes);
   }
 
-  bool all_written = true;
+  // A file that loading refuses would keep what it holds beyond the seven values, and be
+  // refused again at the next start: it is left alone.
+  const SmallFileStatus old_file = read_small_file(options_path, kLargestOptionsFile).status;
+  const bool loadable = old_file == SmallFileStatus::kRead || old_file == SmallFileStatus::kMissing;
+  bool all_written = loadable;
   const auto write = [&](std::string_view key, std::string_view value) {
+    if (!loadable) return;
     if (write_profile_string(kSection, key, value, options_path) != ProfileWriteStatus::kWritten)
       all_written = false;
   };

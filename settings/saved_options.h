@@ -6,7 +6,11 @@
 // most 259 bytes of Windows-1252. The prefix and suffix are stored as typed, in their
 // escape notation (settings/escapes.h), and decoded for the run when they are saved.
 //
-// Reading gives the default of each missing key. "IDD_KONVM40M41" sets the switch when it
+// Reading gives the default of each missing key, and of every key when the file is not
+// read: it is read only when it is a regular file of at most kLargestOptionsFile bytes
+// (base/small_file.h), so that a FIFO or a link to /dev/zero in its place neither hangs the
+// program nor exhausts its memory. The caller learns why it was not read, to tell the
+// user that the defaults apply. "IDD_KONVM40M41" sets the switch when it
 // holds any integer other than 0, and when it holds none at all (missing, empty, not a
 // number), so only an explicit 0 keeps M40 and M41 in the output.
 //
@@ -16,17 +20,26 @@
 // one whose escape notation is invalid: it gives no bytes for the run, and it is stored with
 // a '?' in place of each such character (as Windows stores what it cannot convert), so that
 // the file and the next start show what was typed as nearly as the file can hold it.
-// A file that cannot be written does not stop a run.
+// A file that cannot be written does not stop a run; one that exists but is not read is
+// not written either, so that its contents stay as they are.
 #ifndef TX8CONV_SETTINGS_SAVED_OPTIONS_H_
 #define TX8CONV_SETTINGS_SAVED_OPTIONS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "base/small_file.h"
 
 namespace tx8conv {
 
 // The name of the options file in the folder that is current when the program starts.
 inline constexpr std::string_view kOptionsFileName = "konvkonf.cfg";
+
+// The largest options file that is read. The dialog writes seven values of at most 259
+// bytes, about 2 KiB; 1 MiB leaves room for any comments and other sections a person may
+// add, and is still read and parsed in a few milliseconds.
+inline constexpr std::size_t kLargestOptionsFile = std::size_t{1} << 20;
 
 // The seven remembered inputs; the member initialisers are the values of a first start.
 struct SavedOptions {
@@ -41,7 +54,8 @@ struct SavedOptions {
 
 enum class SaveStatus {
   kSaved,             // all seven values are in the file
-  kWriteFailed,       // the file could not be written (completely); the run goes on all the same
+  kWriteFailed,       // the file could not be written (completely), or exists but is not
+                      // read (see above); the run goes on all the same
   kFieldNotStorable,  // a folder, the mask or the extension cannot be stored; nothing was written
 };
 
@@ -53,8 +67,14 @@ struct SaveResult {
   std::string suffix_bytes;  // the decoded suffix; empty: nothing is written
 };
 
+// The remembered inputs, and how their file was read.
+struct LoadedOptions {
+  SavedOptions options;  // each value the file does not give at its default
+  SmallFileStatus file = SmallFileStatus::kRead;  // unless kRead, every value is its default
+};
+
 // The remembered inputs from the file at `options_path`, each missing one at its default.
-SavedOptions load_saved_options(const std::string& options_path);
+LoadedOptions load_saved_options(const std::string& options_path);
 
 // Writes the seven inputs to the file at `options_path`, one key after the other (prefix,
 // suffix, source, target, mask, extension, switch), and decodes the prefix and suffix for

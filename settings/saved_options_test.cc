@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base/settings_file_cases.h"
 #include "settings/profile.h"
 
 namespace tx8conv {
@@ -49,7 +51,7 @@ void expect_same(const SavedOptions& actual, const SavedOptions& expected) {
 }
 
 TEST_F(SavedOptionsTest, FirstStartShowsTheDefaults) {
-  const SavedOptions loaded = load_saved_options(options_path_);
+  const SavedOptions loaded = load_saved_options(options_path_).options;
   EXPECT_EQ(loaded.source_folder, "C:\\");
   EXPECT_EQ(loaded.target_folder, "C:\\");
   EXPECT_EQ(loaded.file_mask, "*.CNC");
@@ -83,7 +85,7 @@ TEST_F(SavedOptionsTest, SavesInOrderAsWindows1252AndLoadsBack) {
             "IDD_KONVDATEI=*.*\r\n"
             "IDD_KONVEXT=T8D\r\n"
             "IDD_KONVM40M41=0\r\n");
-  expect_same(load_saved_options(options_path_), options);
+  expect_same(load_saved_options(options_path_).options, options);
 }
 
 TEST_F(SavedOptionsTest, ATextThatDoesNotDecodeIsStoredAsTyped) {
@@ -94,7 +96,7 @@ TEST_F(SavedOptionsTest, ATextThatDoesNotDecodeIsStoredAsTyped) {
   EXPECT_EQ(result.status, SaveStatus::kSaved);
   EXPECT_EQ(result.prefix_bytes, "");
   EXPECT_EQ(result.suffix_bytes, "");
-  expect_same(load_saved_options(options_path_), options);
+  expect_same(load_saved_options(options_path_).options, options);
 }
 
 TEST_F(SavedOptionsTest, TextsAreCutTo259BytesOfWindows1252) {
@@ -105,7 +107,7 @@ TEST_F(SavedOptionsTest, TextsAreCutTo259BytesOfWindows1252) {
   EXPECT_EQ(result.prefix_bytes, std::string(259, 'p'));
   EXPECT_EQ(read_profile_string("opt", "IDD_KONVALT", "", 1000, options_path_),
             std::string(258, 'a') + "\xFC");
-  const SavedOptions loaded = load_saved_options(options_path_);
+  const SavedOptions loaded = load_saved_options(options_path_).options;
   EXPECT_EQ(loaded.source_folder, std::string(258, 'a') + "ü");
   EXPECT_EQ(loaded.prefix, std::string(259, 'p'));
 }
@@ -136,7 +138,7 @@ TEST_F(SavedOptionsTest, APrefixWindows1252CannotHoldIsStoredButGivesNothing) {
   EXPECT_EQ(result.status, SaveStatus::kSaved);
   EXPECT_EQ(result.prefix_bytes, "");
   EXPECT_EQ(result.suffix_bytes, "M30");
-  EXPECT_EQ(load_saved_options(options_path_).prefix, "%?(10)");
+  EXPECT_EQ(load_saved_options(options_path_).options.prefix, "%?(10)");
 
   // A character beyond the 259 kept ones is not part of the text at all.
   options.prefix = std::string(259, 'p') + "Ā";
@@ -155,7 +157,45 @@ TEST_F(SavedOptionsTest, OnlyAnExplicitZeroKeepsM40AndM41) {
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.stored + "'");
     write_file("[opt]\r\nIDD_KONVM40M41=" + c.stored + "\r\n");
-    EXPECT_EQ(load_saved_options(options_path_).remove_m40_m41, c.remove);
+    EXPECT_EQ(load_saved_options(options_path_).options.remove_m40_m41, c.remove);
+  }
+}
+
+// A file in place of the options file that is not read (a FIFO would hang the program, a
+// link to /dev/zero exhaust its memory) gives the defaults and says why; saving leaves it
+// as it is.
+TEST_F(SavedOptionsTest, OnlyARegularFileWithinTheBoundIsLoadedOrSaved) {
+  SavedOptions stored;
+  stored.source_folder = "src";
+  stored.remove_m40_m41 = false;
+  SavedOptions typed;
+  typed.target_folder = "out";
+  typed.prefix = "(37)";
+  for (const SettingsFileCase& c :
+       settings_file_cases("[opt]\r\nIDD_KONVALT=src\r\nIDD_KONVM40M41=0\r\n", "; padding\r\n",
+                           kLargestOptionsFile)) {
+    SCOPED_TRACE(c.name);
+    if (!c.skipped.empty()) {
+      std::cout << "  skipped " << c.name << ": " << c.skipped << "\n";
+      continue;
+    }
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.make(options_path_);
+    const LoadedOptions loaded = load_saved_options(options_path_);
+    EXPECT_EQ(loaded.file, c.status);
+    expect_same(loaded.options, c.status == SmallFileStatus::kRead ? stored : SavedOptions{});
+
+    const std::string before = entry_state(options_path_);
+    const SaveResult saved = save_saved_options(options_path_, typed);
+    EXPECT_EQ(saved.prefix_bytes, "%");  // the run gets its texts all the same
+    if (c.status == SmallFileStatus::kRead || c.status == SmallFileStatus::kMissing) {
+      EXPECT_EQ(saved.status, SaveStatus::kSaved);
+      expect_same(load_saved_options(options_path_).options, typed);
+    } else {
+      EXPECT_EQ(saved.status, SaveStatus::kWriteFailed);
+      EXPECT_EQ(entry_state(options_path_), before);
+    }
   }
 }
 

@@ -23,7 +23,7 @@ void MainDialog::open() {
   startup_folder_ = tx8conv::startup_folder();
   options_path_ = startup_folder_ + std::string(kOptionsFileName);
 
-  const SavedOptions options = load_saved_options(options_path_);
+  const SavedOptions options = load_saved_options(options_path_).options;
   view_.set_control_text(kSourceFolderField, options.source_folder);
   view_.set_control_text(kTargetFolderField, options.target_folder);
   view_.set_control_text(kFileMaskField, options.file_mask);

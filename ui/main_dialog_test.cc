@@ -222,7 +222,7 @@ TEST_F(MainDialogTest, RunSavesConvertsAndCloses) {
   EXPECT_EQ(output.find("M41"), std::string::npos) << output;
   EXPECT_NE(output.find("G217"), std::string::npos) << output;
 
-  const SavedOptions saved = load_saved_options("konvkonf.cfg");
+  const SavedOptions saved = load_saved_options("konvkonf.cfg").options;
   EXPECT_EQ(saved.source_folder, "quelle");
   EXPECT_EQ(saved.target_folder, "ziel");
   EXPECT_EQ(saved.prefix, "%(10)");

@@ -67,7 +67,7 @@ class QtMainDialogTest : public ::testing::Test {
   // Changes the prefix field without moving the focus, to tell a later save apart.
   void mark_inputs() { field(126).setText("gespeichert"); }
   bool marked_inputs_saved() const {
-    return load_saved_options("konvkonf.cfg").prefix == "gespeichert";
+    return load_saved_options("konvkonf.cfg").options.prefix == "gespeichert";
   }
   std::vector<std::string> shown_texts() const {
     std::vector<std::string> texts;
