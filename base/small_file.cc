@@ -5,10 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 #ifdef _WIN32
 #include <io.h>
+
+#include <filesystem>
 #else
 #include <unistd.h>
 #endif

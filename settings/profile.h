@@ -53,13 +53,13 @@
 namespace tx8conv {
 
 // No profile file is read or written beyond this size. A hand-written subroutine map holds
-// two lines of at most about 25 bytes per entry, so this allows well over 80,000 entries,
+// two lines of at most about 25 bytes per entry, so this allows over 80,000 entries,
 // far more than a lathe has subroutines; the options file holds seven short values. The
 // bound keeps a file that is no profile at all (a log, a disk image) from costing
 // seconds and a multiple of its size in memory.
 inline constexpr std::size_t kLargestProfileFile = std::size_t{4} << 20;
 
-// A key that counts: the first of its name in the first section of its name.
+// A key line, by where its name lies in the file's bytes.
 struct ProfileKey {
   std::size_t name_begin = 0;  // its name's bytes: the first of its line that is not blank
   std::size_t name_end = 0;    // and the last before '=' that is not blank, plus one
@@ -78,9 +78,9 @@ struct ProfileSection {
 // however many lines it has.
 struct ProfileText {
   std::string bytes;
-  std::vector<ProfileSection> sections;  // by case-folded name
-  // By section; within a section by case-folded name, an earlier one first. Keys under a
-  // repeated section header are among them but belong to no section.
+  std::vector<ProfileSection> sections;  // the first of each name, by case-folded name
+  // By section; within a section by case-folded name, an earlier one first (only the first
+  // of a name counts). Keys under a repeated header are among them but in no section.
   std::vector<ProfileKey> keys;
 };
 
