@@ -336,23 +336,20 @@ TEST_F(PrepareRunTest, AMapThatIsNoFileIsRefused) {
   EXPECT_NE(prepared.notices.back().text.find("ist keine lesbare Datei"), std::string::npos);
 }
 
-// What the command line says about a settings file that it did not read.
+// What the command line says about a settings file that it did not read: its name, then
+// the words for the status.
 std::string unread_file_text(std::string_view file, const std::string& path,
                              SmallFileStatus status) {
-  const std::string name = "Die " + std::string(file) + " \"" + path + "\"";
-  switch (status) {
-    case SmallFileStatus::kMissing:
-      return name + " ist nicht vorhanden.";
-    case SmallFileStatus::kNotAFile:
-      return name +
-             " ist keine lesbare Datei.\rEin Verzeichnis, eine Pipe oder ein Gerät wird nicht "
-             "gelesen.";
-    case SmallFileStatus::kTooLarge:
-      return name + (file == "Optionsdatei" ? " ist mit mehr als 1 MiB zu groß."
-                                            : " ist mit mehr als 4 MiB zu groß.");
-    default:
-      return name + " kann nicht gelesen werden.";
-  }
+  const std::pair<SmallFileStatus, std::string_view> words[] = {
+      {SmallFileStatus::kMissing, " ist nicht vorhanden."},
+      {SmallFileStatus::kNotAFile,
+       " ist keine lesbare Datei.\rEin Verzeichnis, eine Pipe oder ein Gerät wird nicht gelesen."},
+      {SmallFileStatus::kTooLarge, file == "Optionsdatei" ? " ist mit mehr als 1 MiB zu groß."
+                                                          : " ist mit mehr als 4 MiB zu groß."}};
+  const auto found = std::find_if(std::begin(words), std::end(words),
+                                  [&](const auto& entry) { return entry.first == status; });
+  return "Die " + std::string(file) + " \"" + path + "\"" +
+         std::string(found == std::end(words) ? " kann nicht gelesen werden." : found->second);
 }
 
 // An options file that is not read: one named by --options is an error, and the usual one
