@@ -74,8 +74,8 @@ void MainDialog::convert() {
     return;
   }
   const std::string extension = view_.control_text(kExtensionField, kExtensionCapacity);
-  if (!is_valid_extension(extension)) {
-    tell(kInvalidExtensionMessage, MessageButtons::kOk, MessageIcon::kNone);
+  if (const std::string_view problem = extension_problem(extension); !problem.empty()) {
+    tell(problem, MessageButtons::kOk, MessageIcon::kNone);
     return;
   }
 

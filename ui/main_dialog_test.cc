@@ -36,6 +36,9 @@ const UserMessage kInvalidMaskBox{
 const UserMessage kInvalidExtensionBox{
     "Die Dateierweiterung ist ungültig.\rDie Zeichen \\/:*?\"<>| dürfen nicht verwendet werden.",
     "", MessageButtons::kOk, MessageIcon::kNone};
+const UserMessage kExtensionLengthBox{
+    "Die Dateierweiterung ist ungültig.\rSie muss aus 1 bis 3 Zeichen bestehen.", "",
+    MessageButtons::kOk, MessageIcon::kNone};
 
 // A main dialog over a scripted view in a fresh current folder.
 class MainDialogTest : public ::testing::Test {
@@ -133,10 +136,10 @@ TEST_F(MainDialogTest, OkChecksFoldersMaskAndExtensionInOrder) {
        {create_question("datei"), invalid_folder_box("datei")},
        false,
        true},
-      {"four characters", "ziel", "*.CNC", "CNCX", {}, {kInvalidExtensionBox}, false, true},
-      {"empty extension", "ziel", "*.CNC", "", {}, {kInvalidExtensionBox}, false, true},
+      {"four characters", "ziel", "*.CNC", "CNCX", {}, {kExtensionLengthBox}, false, true},
+      {"empty extension", "ziel", "*.CNC", "", {}, {kExtensionLengthBox}, false, true},
       {"wildcard", "ziel", "*.CNC", "C?", {}, {kInvalidExtensionBox}, false, true},
-      {"eight characters", "ziel", "*.CNC", "ABCDEFGH", {}, {kInvalidExtensionBox}, false, true},
+      {"eight characters", "ziel", "*.CNC", "ABCDEFGH", {}, {kExtensionLengthBox}, false, true},
       {"dot inside", "ziel", "*.CNC", "A.B", {}, {kNoFilesBox}, true, true},
       {"plain", "ziel", "*.CNC", "T8D", {}, {kNoFilesBox}, true, true},
       {"empty mask", "ziel", "", "CN1", {}, {kNoFilesBox}, true, true},

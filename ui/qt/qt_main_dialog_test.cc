@@ -33,6 +33,8 @@ const std::string kInvalidMask =
     "Die Dateimaske ist ungültig.\rDie Zeichen \\/:\"<>| dürfen nicht verwendet werden.";
 const std::string kInvalidExtension =
     "Die Dateierweiterung ist ungültig.\rDie Zeichen \\/:*?\"<>| dürfen nicht verwendet werden.";
+const std::string kExtensionLength =
+    "Die Dateierweiterung ist ungültig.\rSie muss aus 1 bis 3 Zeichen bestehen.";
 
 // The pixels of `units` dialog units with `base` pixels per four (or eight) units.
 int to_units(int pixels, int base, int per_base) {
@@ -249,9 +251,13 @@ TEST_F(QtMainDialogTest, MissingTargetFolderIsOfferedAndCreated) {
 TEST_F(QtMainDialogTest, ExtensionIsCheckedAsItsFirstSevenCharacters) {
   struct Row {
     QString typed;
-    bool valid;
+    std::string message;  // the one message shown
   };
-  const Row rows[] = {{"CNCX", false}, {"", false}, {"C?", false}, {"A.B", true}, {"T8D", true}};
+  const Row rows[] = {{"CNCX", kExtensionLength},
+                      {"", kExtensionLength},
+                      {"C?", kInvalidExtension},
+                      {"A.B", std::string(kNoFilesMessage)},
+                      {"T8D", std::string(kNoFilesMessage)}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed.toStdString());
     ScopedWorkFolder folder;
@@ -263,10 +269,10 @@ TEST_F(QtMainDialogTest, ExtensionIsCheckedAsItsFirstSevenCharacters) {
 
     click(1);
 
-    EXPECT_EQ(shown_texts(), std::vector<std::string>{row.valid ? std::string(kNoFilesMessage)
-                                                                : kInvalidExtension});
-    EXPECT_EQ(dialog->isVisible(), !row.valid);
-    EXPECT_EQ(dialog->result(), row.valid ? 1 : 0);
+    const bool valid = row.message == kNoFilesMessage;
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{row.message});
+    EXPECT_EQ(dialog->isVisible(), !valid);
+    EXPECT_EQ(dialog->result(), valid ? 1 : 0);
   }
 }
 
@@ -277,7 +283,7 @@ TEST_F(QtMainDialogTest, RememberedExtensionOfEightCharactersIsRefused) {
 
   click(1);
 
-  EXPECT_EQ(shown_texts(), std::vector<std::string>{kInvalidExtension});
+  EXPECT_EQ(shown_texts(), std::vector<std::string>{kExtensionLength});
   EXPECT_TRUE(dialog->isVisible());
 }
 

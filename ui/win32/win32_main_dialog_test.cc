@@ -176,7 +176,7 @@ TEST_F(Win32MainDialogTest, OkChecksTheInputsInOrderWithTheirMessages) {
        "*.CNC",
        "CNCX",
        true,
-       {plain_box(kInvalidExtensionMessage)},
+       {plain_box(kExtensionLengthMessage)},
        true},
   };
   fs::create_directory(to_path(at("quelle")));
