@@ -395,6 +395,58 @@ TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
   }
 }
 
+// Types `key` (pressed and released) as the keyboard does: the window that gets it is the
+// one with the focus when the message loop takes it, not when it was typed.
+void type_key(WORD key) {
+  INPUT input[2] = {};
+  for (INPUT& stroke : input) {
+    stroke.type = INPUT_KEYBOARD;
+    stroke.ki.wVk = key;
+  }
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// Keys typed while the run converts wait until a message loop takes them: they must not
+// answer the missing-parameter dialog, the error question or the closing message that
+// appear after them. Each box is answered here, then Enter is typed for the next one.
+TEST(Win32MainDialogModalTest, KeysTypedDuringTheRunAnswerNoneOfItsBoxes) {
+  ScopedWorkFolder work;
+  const std::string folder = save_options_with_work_folders(work);
+  write_file(to_path(join_path(folder, "A.CNC")), kNeedsZeroPoint);
+  fs::create_directory(to_path(join_path(folder, "B.CNC")));  // the error question
+  write_file(to_path(join_path(folder, "C.CNC")), "N10 G1 C1\r\n");
+  Win32MainDialog dialog;
+  ModalScript script;
+  std::vector<std::string> seen;
+  script.then([&](HWND window) {
+    PostMessageA(window, WM_COMMAND, IDOK, 0);  // taken before any key
+    type_key(VK_RETURN);
+  });
+  script.then([&](HWND parameters) {
+    seen.push_back(window_text(parameters));
+    set_control_text(parameters, kZeroPointField, "100");
+    PostMessageA(parameters, WM_COMMAND, IDOK, 0);
+    type_key(VK_RETURN);
+  });
+  script.then([&](HWND question) {
+    seen.push_back(read_message_box(question).text);
+    PostMessageA(question, WM_COMMAND, IDNO, 0);
+    type_key(VK_RETURN);
+  });
+  script.then([&](HWND closing) {
+    seen.push_back(read_message_box(closing).text);
+    PostMessageA(closing, WM_COMMAND, IDOK, 0);
+  });
+
+  EXPECT_EQ(dialog.show_modal(), 1);
+
+  EXPECT_EQ(seen, (std::vector<std::string>{join_path(folder, "A.CNC"), error_question("B.CNC"),
+                                            std::string(kRunSucceededMessage)}));
+  EXPECT_EQ(read_file(to_path(join_path(folder, "A.CN1"))), kNeedsZeroPointConverted);
+  EXPECT_EQ(read_file(to_path(join_path(folder, "C.CN1"))), "N10 G1 D1\r\n");
+}
+
 // Esc while a help popup is open closes only the popup, as a click does: the dialog stays
 // with what was typed, and Enter then saves and converts it.
 TEST(Win32MainDialogModalTest, EscOnAHelpPopupClosesOnlyThePopup) {
