@@ -318,20 +318,30 @@ TEST_F(Win32MainDialogTest, HelpShowsTheTopicOfTheControlInAPopup) {
   EXPECT_FALSE(exists(kOptionsFileName));
 }
 
+// OK at once gives back the folder the picker selected as it opened.
 TEST_F(Win32MainDialogTest, BrowseOpensThePickerAtTheFieldsFolder) {
   const std::string folder = at("Programme für Dreher");
   fs::create_directory(to_path(folder));
   // Spelt with a trailing separator, which the picker's path does not have.
   const std::string typed = folder + "\\";
   struct Row {
+    const char* name;
     int button, field;
+    std::string typed;
     bool choose;
     std::string after;
   };
-  for (const Row& row : {Row{kBrowseSourceButton, kSourceFolderField, false, typed},
-                         Row{kBrowseTargetButton, kTargetFolderField, true, folder}}) {
-    SCOPED_TRACE(row.button);
-    set_control_text(window_, row.field, typed);
+  const Row rows[] = {
+      {"cancelled", kBrowseSourceButton, kSourceFolderField, typed, false, typed},
+      {"chosen", kBrowseTargetButton, kTargetFolderField, typed, true, folder},
+      {"relative to the start-up folder", kBrowseSourceButton, kSourceFolderField,
+       "Programme für Dreher", true, folder},
+      {"relative, going up and down again", kBrowseTargetButton, kTargetFolderField,
+       "..\\" + from_path(work_.path().filename()) + "\\Programme für Dreher", true, folder},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    set_control_text(window_, row.field, row.typed);
     ModalScript script(window_);
     std::string title;
     script.then([&](HWND picker) {
@@ -340,7 +350,7 @@ TEST_F(Win32MainDialogTest, BrowseOpensThePickerAtTheFieldsFolder) {
       PostMessageA(picker, WM_COMMAND, row.choose ? IDOK : IDCANCEL, 0);
     });
     press(row.button);
-    EXPECT_EQ(title, "Aktuelles Verzeichnis:\r" + typed);
+    EXPECT_EQ(title, "Aktuelles Verzeichnis:\r" + row.typed);
     EXPECT_EQ(control_text(window_, row.field), row.after);
   }
 }

@@ -20,6 +20,14 @@ constexpr int kHelpPopupMargin = 6;
 
 std::string to_ansi(std::string_view utf8) { return utf8_to_cp1252(utf8).bytes; }
 
+// `folder` made absolute from the current folder; unchanged when that cannot be done (an
+// empty text names no folder).
+std::string absolute_folder(std::string_view folder) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(to_path(folder), error);
+  return error || folder.empty() ? std::string(folder) : from_path(absolute.lexically_normal());
+}
+
 // Selects the folder of the path buffer (the callback data) as soon as the picker is up.
 int CALLBACK select_start_folder(HWND picker, UINT event, LPARAM, LPARAM path_buffer) {
   if (event == BFFM_INITIALIZED) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, path_buffer);
@@ -137,10 +145,14 @@ std::optional<std::string> Win32ShellServices::pick_folder(std::string_view curr
   IMalloc* allocator = nullptr;
   if (FAILED(SHGetMalloc(&allocator))) return std::nullopt;
 
+  // The picker starts at the folder counted from the current folder, as the dialog counts
+  // a relative folder text; the shell would count it from the desktop and select nothing.
+  // The title shows the text as typed.
+  const std::string typed = to_ansi(current_folder);
+  const std::string start = to_ansi(absolute_folder(current_folder));
   char path[kPickerBufferSize] = {};
-  const std::string folder = to_ansi(current_folder);
-  folder.copy(path, sizeof path - 1);
-  const std::string title = folder_picker_title(path);
+  (start.size() < sizeof path ? start : typed).copy(path, sizeof path - 1);
+  const std::string title = folder_picker_title(typed);
   char display_name[kPickerBufferSize];
   BROWSEINFOA browse = {};
   browse.hwndOwner = owner_;

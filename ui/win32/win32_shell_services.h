@@ -1,6 +1,7 @@
 // The shell services of one Win32 dialog window, its owner:
 //  - pick_folder: the shell's folder picker (SHBrowseForFolderA), opened at the field's
-//    folder, titled "Aktuelles Verzeichnis:" with the folder text on the next line;
+//    folder with it selected (a relative one counts from the current folder), titled
+//    "Aktuelles Verzeichnis:" with the folder text on the next line;
 //  - open_in_editor: "NOTEPAD.EXE" with the file's absolute path in quotes (a relative one
 //    counts from the current folder, not from the editor's working folder), started in a
 //    process group of its own and never waited for; a command line over 519 bytes is not
