@@ -137,6 +137,12 @@ std::optional<std::string> editor_command_line(std::string_view editor, std::str
   return command_line;
 }
 
+std::string editor_not_started_message(std::string_view editor) {
+  return "Die Datei kann nicht angezeigt werden: Der Editor \"" + std::string(editor) +
+         "\" konnte nicht gestartet werden.\rBitte prüfen Sie, ob der Windows-Editor "
+         "installiert ist.";
+}
+
 HWND Win32ShellServices::help_popup() const {
   return IsWindow(help_popup_) ? help_popup_ : nullptr;
 }
@@ -178,19 +184,27 @@ void Win32ShellServices::open_in_editor(const std::string& file_path,
   const std::filesystem::path absolute = std::filesystem::absolute(to_path(file_path), error);
   const std::optional<std::string> command =
       editor_command_line(editor_, to_ansi(error ? file_path : from_path(absolute)));
-  if (!command) return;
+  if (!command || !start_editor(*command, working_folder)) {
+    const std::string text = to_ansi(editor_not_started_message(editor_));
+    MessageBoxA(owner_, text.c_str(), "", MB_OK | MB_ICONWARNING);
+  }
+}
+
+bool Win32ShellServices::start_editor(const std::string& command,
+                                      const std::string& working_folder) {
   char command_line[kCommandLineSize];
-  command->copy(command_line, command->size());
-  command_line[command->size()] = '\0';
+  command.copy(command_line, command.size());
+  command_line[command.size()] = '\0';
   const std::string folder = to_ansi(working_folder);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
-                     nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 void Win32ShellServices::show_control_help(int control_id) {
