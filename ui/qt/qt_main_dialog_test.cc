@@ -173,6 +173,23 @@ TEST_F(QtMainDialogTest, EveryControlStandsWhereTheTemplatePutsItWithTheFirstSta
   EXPECT_EQ(qobject_cast<QLabel*>(&control(124))->frameShadow(), QFrame::Sunken);
 }
 
+// The window manager shows the program's own drawing for the dialog and its boxes (the
+// package's tx8conv.svg: a blue tile), not a generic icon.
+TEST_F(QtMainDialogTest, WindowsShowTheProgramsIcon) {
+  open();
+  const QIcon icon = dialog->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (const int size : {16, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    // Between the arrow and the shaft, right of centre: the tile's blue.
+    const QImage image = icon.pixmap(size).toImage();
+    EXPECT_EQ(image.pixelColor(size * 58 / 64, size * 24 / 64), QColor(0x1f, 0x4e, 0x79));
+  }
+  QMessageBox box(dialog.get());
+  EXPECT_EQ(box.windowIcon().cacheKey(), icon.cacheKey());
+}
+
 TEST_F(QtMainDialogTest, TabWalksTheControlsInTemplateOrderFromOk) {
   open();
   EXPECT_EQ(QApplication::focusWidget(), &control(1));
