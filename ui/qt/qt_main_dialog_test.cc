@@ -6,10 +6,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
+#include <QTreeView>
 #include <QWhatsThis>
 #include <filesystem>
 
@@ -486,8 +490,12 @@ TEST_F(QtMainDialogTest, BrowseOpensTheChooserAtTheFieldAndKeepsTheFieldWhenCanc
 }
 
 // The real chooser opens over the dialog, which stands near the top left of the screen,
-// with the field's folder selected; OK at once gives that folder back.
+// with the field's folder selected, on the screen and in a size of its own: its folder list
+// shows every column whole in German (no "Ver…nis" for "Verzeichnis") and does not scroll
+// sideways. OK at once gives that folder back.
 TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFolderSelected) {
+  QTranslator translator;
+  ASSERT_TRUE(install_german_qt_texts(translator)) << "Qt's German translations are missing";
   remember_folders();
   open();
   const QString target = QDir::current().absoluteFilePath("ziel");
@@ -498,6 +506,17 @@ TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFold
     auto* folders = chooser->findChild<QFileDialog*>();
     ASSERT_NE(folders, nullptr);
     selected = folders->selectedFiles();
+    auto* list = folders->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+    QApplication::processEvents();  // the columns take the width of the listing
+    EXPECT_EQ(list->model()->index(0, 2, list->rootIndex()).data().toString(), "Verzeichnis");
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+      SCOPED_TRACE(column);
+      const int needed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+      EXPECT_GE(list->header()->sectionSize(column), needed) << "the column is cut";
+    }
     for (QPushButton* button : folders->findChildren<QPushButton*>()) {
       if (button->text() == "OK") QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -505,13 +524,13 @@ TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFold
 
   click(128);
 
-  EXPECT_TRUE(dialog->frameGeometry().contains(chooser_frame))
+  EXPECT_TRUE(dialog->screen()->availableGeometry().contains(chooser_frame))
       << "chooser at " << chooser_frame.x() << "," << chooser_frame.y() << " "
-      << chooser_frame.width() << "x" << chooser_frame.height() << ", dialog at "
-      << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
-      << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+      << chooser_frame.width() << "x" << chooser_frame.height();
+  EXPECT_TRUE(chooser_frame.intersects(dialog->frameGeometry()));
   EXPECT_EQ(selected, QStringList{target});
   EXPECT_EQ(field(129).text(), target);
+  QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(QtMainDialogTest, TypingStopsAtTheVisibleWidthOfAField) {
