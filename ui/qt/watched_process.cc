@@ -16,7 +16,8 @@ namespace tx8conv {
 namespace {
 
 // Waits in the event loop for the end of one started program, reaps it and reports a
-// failure. Owned by the context; when that goes first, the program runs on unwatched.
+// failure. Owned by the context; when that goes first, the program runs on unwatched (and
+// is reaped by the system once this process has ended).
 class ExitWatch : public QObject {
  public:
   ExitWatch(pid_t pid, int process_fd, QObject& context, std::function<void()> on_failure)
@@ -66,12 +67,12 @@ bool start_watched_program(const QString& program, const QStringList& arguments,
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A session of its own, no signal blocked, and a broken pipe ends it as usual.
-  sigset_t none, pipe;
-  sigemptyset(&none);
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &pipe);
+  sigset_t no_signal, broken_pipe;
+  sigemptyset(&no_signal);
+  sigemptyset(&broken_pipe);
+  sigaddset(&broken_pipe, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &no_signal);
+  posix_spawnattr_setsigdefault(&attributes, &broken_pipe);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
