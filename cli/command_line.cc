@@ -340,8 +340,8 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
     }
   }
   if (!is_valid_mask(run.file_mask)) return fail(prepared, std::string(kInvalidMaskMessage));
-  if (!is_valid_extension(run.new_extension))
-    return fail(prepared, std::string(kInvalidExtensionMessage));
+  if (const std::string_view problem = extension_problem(run.new_extension); !problem.empty())
+    return fail(prepared, std::string(problem));
 
   const std::string prefix_error =
       decode_end_text("am Anfang", arguments.prefix.value_or(saved.prefix),

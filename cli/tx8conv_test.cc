@@ -279,7 +279,9 @@ TEST_F(Tx8convTest, FailedChecksEndWithStatusTwoAndWriteNothing) {
       {{"-s", "src", "-t", "afile"}, "Das angegebene Verzeichnis ist ungültig."},
       {{"-s", "src", "-t", "out", "-m", "src/*.CNC"},
        "Die Dateimaske ist ungültig.\nDie Zeichen \\/:\"<>| dürfen nicht verwendet werden.\n"},
-      {{"-s", "src", "-t", "out", "-e", ".CN1"},
+      {{"-s", "src", "-t", "out", "-e", ".CN1"},  // a dot is allowed, four characters are not
+       "Die Dateierweiterung ist ungültig.\nSie muss aus 1 bis 3 Zeichen bestehen.\n"},
+      {{"-s", "src", "-t", "out", "-e", "C?"},
        "Die Dateierweiterung ist ungültig.\nDie Zeichen \\/:*?\"<>| dürfen nicht verwendet "
        "werden.\n"},
       {{"-s", "src", "-t", "out", "--suffix", "(13)(10"},

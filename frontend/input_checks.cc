@@ -12,9 +12,11 @@ bool is_valid_mask(std::string_view mask) {
   return mask.find_first_of("\\/:\"<>|") == std::string_view::npos;
 }
 
-bool is_valid_extension(std::string_view extension) {
-  return !extension.empty() && count_characters(extension) <= 3 &&
-         extension.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
+std::string_view extension_problem(std::string_view extension) {
+  if (extension.find_first_of("\\/:*?\"<>|") != std::string_view::npos)
+    return kInvalidExtensionMessage;
+  if (extension.empty() || count_characters(extension) > 3) return kExtensionLengthMessage;
+  return {};
 }
 
 bool folder_exists(const std::string& folder) {

@@ -13,10 +13,13 @@ namespace tx8conv {
 // The file mask holds a character that no file name can hold.
 inline constexpr std::string_view kInvalidMaskMessage =
     "Die Dateimaske ist ungültig.\rDie Zeichen \\/:\"<>| dürfen nicht verwendet werden.";
-// The extension is empty, longer than three characters or holds a forbidden character.
+// The extension holds a forbidden character.
 inline constexpr std::string_view kInvalidExtensionMessage =
     "Die Dateierweiterung ist ungültig.\rDie Zeichen \\/:*?\"<>| dürfen nicht verwendet "
     "werden.";
+// The extension is empty or longer than three characters.
+inline constexpr std::string_view kExtensionLengthMessage =
+    "Die Dateierweiterung ist ungültig.\rSie muss aus 1 bis 3 Zeichen bestehen.";
 // Asked, with the folder text as caption, when the target folder is not there.
 inline constexpr std::string_view kCreateFolderQuestion =
     "Das Verzeichnis ist nicht vorhanden.\rWollen Sie dieses erstellen ?";
@@ -27,8 +30,10 @@ inline constexpr std::string_view kInvalidFolderMessage =
 // True unless `mask` holds one of \ / : " < > |. Wildcards and an empty mask pass.
 bool is_valid_mask(std::string_view mask);
 
-// True when `extension` has 1 to 3 characters (not bytes) and none of \ / : * ? " < > |.
-bool is_valid_extension(std::string_view extension);
+// What is wrong with `extension`, as the message that names it: one of \ / : * ? " < > |
+// (they must go whatever its length), else a length other than 1 to 3 characters (not
+// bytes); empty when it is valid.
+std::string_view extension_problem(std::string_view extension);
 
 // True when the folder named by `folder` exists. An empty text names no folder.
 bool folder_exists(const std::string& folder);

@@ -41,7 +41,25 @@ TEST(InputChecksTest, Extensions) {
       {"\u00c4\u00d6\u00dcX", false},
   };
   for (const auto& [extension, valid] : cases)
-    EXPECT_EQ(is_valid_extension(extension), valid) << extension;
+    EXPECT_EQ(extension_problem(extension).empty(), valid) << extension;
+}
+
+// The message names what is wrong: a forbidden character, whatever the length, or else the
+// length, counted in characters.
+TEST(InputChecksTest, ExtensionProblemNamesTheCharactersOrTheLength) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"T8D", ""},
+      {"\u00c4\u00d6\u00dc", ""},
+      {"CNCX", kExtensionLengthMessage},
+      {"", kExtensionLengthMessage},
+      {"1234567", kExtensionLengthMessage},
+      {"\u00c4\u00d6\u00dcX", kExtensionLengthMessage},
+      {"C?", kInvalidExtensionMessage},
+      {"<>|", kInvalidExtensionMessage},
+      {"C?XX", kInvalidExtensionMessage},
+  };
+  for (const auto& [extension, problem] : cases)
+    EXPECT_EQ(extension_problem(extension), problem) << extension;
 }
 
 TEST(InputChecksTest, FoldersAreFoundAndCreatedOnlyWhereTheyCanBe) {

@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev
+# librsvg2-bin and icoutils render the programs' icon.
+scripts/install-packages.sh cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev \
+  librsvg2-bin icoutils
 
 dir=build/windows
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -41,7 +41,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in /usr/bin/tx8conv /usr/bin/tx8conv-gui /usr/share/applications/tx8conv-gui.desktop \
   /usr/share/icons/hicolor/scalable/apps/tx8conv.svg /usr/share/man/man1/tx8conv.1.gz \
   /usr/share/man/man1/tx8conv-gui.1.gz /usr/share/bash-completion/completions/tx8conv \
-  $doc/copyright $doc/changelog.gz $doc/examples/Varsik.INI; do
+  $doc/copyright $doc/changelog.gz $doc/examples/Varsik.INI $doc/examples/README.md; do
   grep -qx "\.$path" <<<"$contents" || fail "the package lacks $path"
 done
 for example in examples/*.CNC; do

@@ -49,6 +49,9 @@ class DialogView {
   virtual void restore_cursor() = 0;
   // Makes the latest changes visible now, while the caller keeps the thread busy.
   virtual void refresh() = 0;
+  // Drops the keys typed while the caller kept the thread busy, so that none of them
+  // answers the message box that comes next: the user typed them before it was there.
+  virtual void discard_typed_keys() = 0;
   virtual void set_title(std::string_view title) = 0;
   // Closes the dialog; `result` is what opening it gives back.
   virtual void close(int result) = 0;

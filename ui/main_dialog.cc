@@ -16,8 +16,11 @@ constexpr std::size_t kLongestPath = kFieldCapacity - 1;
 }  // namespace
 
 MainDialog::MainDialog(DialogView& view, ShellServices& shell,
-                       MissingParameterRequest& parameter_dialog)
-    : view_(view), shell_(shell), parameter_dialog_(parameter_dialog) {}
+                       MissingParameterRequest& parameter_dialog, ProgressPacer::Clock clock)
+    : view_(view),
+      shell_(shell),
+      parameter_dialog_(parameter_dialog),
+      progress_(std::move(clock)) {}
 
 void MainDialog::open() {
   startup_folder_ = tx8conv::startup_folder();
@@ -74,8 +77,8 @@ void MainDialog::convert() {
     return;
   }
   const std::string extension = view_.control_text(kExtensionField, kExtensionCapacity);
-  if (!is_valid_extension(extension)) {
-    tell(kInvalidExtensionMessage, MessageButtons::kOk, MessageIcon::kNone);
+  if (const std::string_view problem = extension_problem(extension); !problem.empty()) {
+    tell(problem, MessageButtons::kOk, MessageIcon::kNone);
     return;
   }
 
@@ -108,6 +111,7 @@ void MainDialog::convert() {
   run.map_file_path = startup_folder_ + view_.control_text(kMapFileField, kFieldCapacity);
   run.remove_m40_m41 = options.remove_m40_m41;
   run_batch(run, *this);
+  draw_waiting_progress();  // the last file of the run stands
   view_.restore_cursor();
   shell_.quit_help();
   phase_ = Phase::kClosed;
@@ -148,16 +152,31 @@ bool MainDialog::tell(std::string_view text, MessageButtons buttons, MessageIcon
   return view_.show_message_box({std::string(text), "", buttons, icon});
 }
 
-void MainDialog::show_progress(std::string_view input_path, std::size_t, std::size_t) {
+void MainDialog::draw_progress(std::string_view input_path) {
   view_.set_control_text(kProgressLine, input_path);
   view_.refresh();
 }
 
+void MainDialog::draw_waiting_progress() {
+  if (const std::optional<std::string> waiting = progress_.take_waiting()) draw_progress(*waiting);
+}
+
+void MainDialog::before_run_box() {
+  draw_waiting_progress();
+  view_.discard_typed_keys();
+}
+
+void MainDialog::show_progress(std::string_view input_path, std::size_t, std::size_t) {
+  if (progress_.next(input_path)) draw_progress(input_path);
+}
+
 void MainDialog::show_message(std::string_view text) {
+  before_run_box();
   tell(text, MessageButtons::kOk, MessageIcon::kNone);
 }
 
 bool MainDialog::ask_yes_no(std::string_view text) {
+  before_run_box();
   return tell(text, MessageButtons::kYesNo, MessageIcon::kNone);
 }
 
@@ -165,6 +184,7 @@ bool MainDialog::ask_yes_no(std::string_view text) {
 void MainDialog::file_finished(const FileOutcome&) {}
 
 void MainDialog::request_missing_parameters(PartingParameters& parting) {
+  before_run_box();
   parameter_dialog_.request_missing_parameters(parting);
 }
 

@@ -7,6 +7,11 @@
 // the given MissingParameterRequest (the missing-parameter dialog, owned by this dialog's
 // window). One dialog serves one run: after the run it closes with 1, after "Abbruch"
 // with 0. While the run works, commands of the dialog's own controls are ignored.
+//
+// The progress line of a run is drawn at the pace of a ProgressPacer. Before each message,
+// question and missing-parameter request of the run, the line is brought up to the file
+// it concerns and the keys typed during the run are dropped: they must not answer a box
+// that the user has not seen.
 #ifndef TX8CONV_UI_MAIN_DIALOG_H_
 #define TX8CONV_UI_MAIN_DIALOG_H_
 
@@ -16,6 +21,7 @@
 
 #include "engine/batch.h"
 #include "ui/dialog_view.h"
+#include "ui/progress_pacer.h"
 #include "ui/shell_services.h"
 
 namespace tx8conv {
@@ -25,7 +31,9 @@ inline constexpr std::size_t kExtensionCapacity = 8;
 
 class MainDialog : public RunFrontEnd {
  public:
-  MainDialog(DialogView& view, ShellServices& shell, MissingParameterRequest& parameter_dialog);
+  // `clock` paces the progress line.
+  MainDialog(DialogView& view, ShellServices& shell, MissingParameterRequest& parameter_dialog,
+             ProgressPacer::Clock clock = std::chrono::steady_clock::now);
 
   // Takes the current folder as the start-up folder, fills the fields from the options
   // file there and disables the controls that wait for a run or are never used.
@@ -61,12 +69,20 @@ class MainDialog : public RunFrontEnd {
   bool ensure_folder(const std::string& folder, bool offer_to_create);
   // A message box with an empty caption.
   bool tell(std::string_view text, MessageButtons buttons, MessageIcon icon);
+  // Shows `input_path` in the progress line now.
+  void draw_progress(std::string_view input_path);
+  // Draws the progress line's waiting file, if any.
+  void draw_waiting_progress();
+  // Readies the dialog for a box of the run: the line names the file the box is about, and
+  // the keys typed meanwhile are gone.
+  void before_run_box();
 
   DialogView& view_;
   ShellServices& shell_;
   MissingParameterRequest& parameter_dialog_;
   std::string startup_folder_;
   std::string options_path_;
+  ProgressPacer progress_;
   Phase phase_ = Phase::kEditing;
 };
 

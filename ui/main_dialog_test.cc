@@ -36,6 +36,9 @@ const UserMessage kInvalidMaskBox{
 const UserMessage kInvalidExtensionBox{
     "Die Dateierweiterung ist ungültig.\rDie Zeichen \\/:*?\"<>| dürfen nicht verwendet werden.",
     "", MessageButtons::kOk, MessageIcon::kNone};
+const UserMessage kExtensionLengthBox{
+    "Die Dateierweiterung ist ungültig.\rSie muss aus 1 bis 3 Zeichen bestehen.", "",
+    MessageButtons::kOk, MessageIcon::kNone};
 
 // A main dialog over a scripted view in a fresh current folder.
 class MainDialogTest : public ::testing::Test {
@@ -133,10 +136,10 @@ TEST_F(MainDialogTest, OkChecksFoldersMaskAndExtensionInOrder) {
        {create_question("datei"), invalid_folder_box("datei")},
        false,
        true},
-      {"four characters", "ziel", "*.CNC", "CNCX", {}, {kInvalidExtensionBox}, false, true},
-      {"empty extension", "ziel", "*.CNC", "", {}, {kInvalidExtensionBox}, false, true},
+      {"four characters", "ziel", "*.CNC", "CNCX", {}, {kExtensionLengthBox}, false, true},
+      {"empty extension", "ziel", "*.CNC", "", {}, {kExtensionLengthBox}, false, true},
       {"wildcard", "ziel", "*.CNC", "C?", {}, {kInvalidExtensionBox}, false, true},
-      {"eight characters", "ziel", "*.CNC", "ABCDEFGH", {}, {kInvalidExtensionBox}, false, true},
+      {"eight characters", "ziel", "*.CNC", "ABCDEFGH", {}, {kExtensionLengthBox}, false, true},
       {"dot inside", "ziel", "*.CNC", "A.B", {}, {kNoFilesBox}, true, true},
       {"plain", "ziel", "*.CNC", "T8D", {}, {kNoFilesBox}, true, true},
       {"empty mask", "ziel", "", "CN1", {}, {kNoFilesBox}, true, true},
@@ -209,8 +212,9 @@ TEST_F(MainDialogTest, RunSavesConvertsAndCloses) {
   const std::string input = join_path("quelle", "TEIL.CNC");
   EXPECT_EQ(log_from("wait cursor"),
             (std::vector<std::string>{"wait cursor", "enable 125", "text 124 " + input, "refresh",
-                                      "box " + std::string(kRunSucceededMessage), "restore cursor",
-                                      "quit help", "close 1"}));
+                                      "discard keys",  // the request for the missing values
+                                      "discard keys", "box " + std::string(kRunSucceededMessage),
+                                      "restore cursor", "quit help", "close 1"}));
   EXPECT_EQ(view.messages, std::vector<UserMessage>{kSucceededBox});
   ASSERT_EQ(responder.asked.size(), 1u);
   EXPECT_EQ(responder.seen[0].input_path, input);
@@ -250,6 +254,41 @@ TEST_F(MainDialogTest, RunAsksAboutAnEntryThatCannotBeConvertedWhileShowingItsPa
   EXPECT_EQ(view.messages, std::vector<UserMessage>{question});
   EXPECT_EQ(shown_path, join_path("quelle", "ORDNER.CNC"));
   EXPECT_EQ(view.result, 1);
+}
+
+// With a clock that stands still, the progress line is drawn for the first file only, then
+// for the file that each box of the run is about, just before it, and the keys typed during
+// the run are dropped before every box; the last file stands at the end.
+TEST_F(MainDialogTest, RunDrawsTheProgressLineAtItsPaceAndReadiesEveryBoxOfTheRun) {
+  fs::create_directory("quelle");
+  fs::create_directory("ziel");
+  for (const char* name : {"A.CNC", "C.CNC", "E.CNC", "F.CNC"})
+    write_file(fs::path("quelle") / name, "N10 G1 C1\n");
+  write_file("quelle/B.CNC", "N10 G22 A8300\n");
+  fs::create_directories("quelle/D.CNC");  // cannot be converted: the error question
+  const auto path = [](const char* name) { return join_path("quelle", name); };
+  responder.add([&](PartingParameters& parting) {
+    log.push_back("request " + parting.input_path);
+    parting.abort_file = true;
+  });
+  view.answer(false);  // go on after D.CNC
+  const std::chrono::steady_clock::time_point frozen;
+  MainDialog paced(view, shell, responder, [frozen] { return frozen; });
+  paced.open();
+  fill("quelle", "ziel", "*.CNC", "CN1");
+  log.clear();
+
+  paced.on_command(kOkButton);
+
+  EXPECT_EQ(
+      log_from("wait cursor"),
+      (std::vector<std::string>{
+          "wait cursor", "enable 125", "text 124 " + path("A.CNC"), "refresh",
+          "text 124 " + path("B.CNC"), "refresh", "discard keys", "request " + path("B.CNC"),
+          "text 124 " + path("D.CNC"), "refresh", "discard keys", "box " + error_question("D.CNC"),
+          "text 124 " + path("F.CNC"), "refresh", "discard keys",
+          "box " + std::string(kRunSucceededMessage), "restore cursor", "quit help", "close 1"}));
+  EXPECT_EQ(view.texts[kProgressLine], path("F.CNC"));
 }
 
 TEST_F(MainDialogTest, FolderTextTheOptionsFileCannotHoldStopsBeforeTheRun) {

@@ -64,6 +64,7 @@ class ScriptedView : public DialogView {
   void show_wait_cursor() override { log_.push_back("wait cursor"); }
   void restore_cursor() override { log_.push_back("restore cursor"); }
   void refresh() override { log_.push_back("refresh"); }
+  void discard_typed_keys() override { log_.push_back("discard keys"); }
   void set_title(std::string_view text) override { title = text; }
   void close(int code) override;
 

@@ -3,8 +3,9 @@
 //
 // Each implementation belongs to one dialog window, which owns the picker and the help
 // popup. A picker that cannot be shown counts as cancelled and a control without help
-// shows nothing; an editor that does not start is reported to the user where the platform
-// can tell (the Qt program names the program it tried).
+// shows nothing; an editor that does not start is named in a message to the user (on Linux
+// also one that starts and ends with a failure, as a desktop opener without a program for
+// the file does).
 #ifndef TX8CONV_UI_SHELL_SERVICES_H_
 #define TX8CONV_UI_SHELL_SERVICES_H_
 

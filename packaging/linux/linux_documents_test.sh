@@ -82,4 +82,11 @@ manual_options=$(awk '/^\.SH / {in_options = ($2 == "OPTIONEN")}
 expect "options of the manual page" "$(LC_ALL=C sort <<<"$help_options")" \
   "$(LC_ALL=C sort <<<"$manual_options")"
 
+# What an empty answer to a missing value does, in the words of --help: it keeps the value
+# exactly, not as the question shows it rounded.
+empty_answer=$(grep -o 'Eine leere Antwort behält [^,]*' <<<"$help" | sed 's/^Eine leere Antwort/eine leere Zeile/')
+[ -n "$empty_answer" ] || fail "tx8conv --help no longer says what an empty answer does"
+tr '\n' ' ' <"$manual_page" | grep -qF "$empty_answer" ||
+  fail "the manual page does not say that $empty_answer"
+
 [ "$failures" -eq 0 ]

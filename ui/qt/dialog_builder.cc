@@ -1,6 +1,7 @@
 #include "ui/qt/dialog_builder.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -156,6 +157,13 @@ int control_id(const QWidget* widget) {
   if (widget == nullptr) return kNoId;
   const QVariant id = widget->property(kIdProperty);
   return id.isValid() ? id.toInt() : kNoId;
+}
+
+QIcon program_icon() {
+  const QDir folder(QStringLiteral(":/icons"));
+  QIcon icon;
+  for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
+  return icon;
 }
 
 void connect_push_buttons(QDialog& dialog, const DialogLayout& layout, CommandHandler command) {

@@ -10,6 +10,7 @@
 #define TX8CONV_UI_QT_DIALOG_BUILDER_H_
 
 #include <QDialog>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
@@ -50,6 +51,10 @@ QWidget* find_control(const QWidget& dialog, int id);
 
 // The id of a control built here, or kNoId for any other widget (also null).
 int control_id(const QWidget* widget);
+
+// The program's icon from its own resources, at every size they hold; a window that shows
+// it names the program in the caption, the task switcher and the panel.
+QIcon program_icon();
 
 // Gives each push button of `layout` on `dialog` the command of its id.
 void connect_push_buttons(QDialog& dialog, const DialogLayout& layout, CommandHandler command);

@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -41,25 +44,44 @@ void select_folder(QFileDialog& folders, const QString& folder) {
   folders.selectFile(name);
 }
 
-// Sizes `chooser` to fit inside the frame of `window` where it can be that small, and
-// centres it there, on the screen: it opens over the dialog that asked for it, as the
-// shell's picker does, not where a larger window would be pushed (the screen's corner).
+// The lines of text that the chooser's height holds: room for a folder's sub-folders
+// without the screen-high window that its size hint asks for.
+constexpr int kChooserLines = 30;
+
+// Gives `chooser` a size of its own, as wide as its size hint (the folder list then shows
+// every column whole beside the places) and kChooserLines high, and centres it over the
+// frame of `window`, as the shell's picker opens over the dialog that asked for it; the
+// screen's free area bounds both.
 void place_over(QDialog& chooser, const QWidget& window) {
   const QRect frame = window.frameGeometry();
   const QSize decoration = frame.size() - window.geometry().size();
-  const QSize size =
-      chooser.sizeHint().boundedTo(frame.size() - decoration).expandedTo(chooser.minimumSizeHint());
+  const QRect area = window.screen() != nullptr ? window.screen()->availableGeometry()
+                                                : QRect(frame.topLeft(), QSize(1 << 16, 1 << 16));
+  const QSize size = QSize(chooser.sizeHint().width(),
+                           std::min(chooser.sizeHint().height(),
+                                    kChooserLines * chooser.fontMetrics().lineSpacing()))
+                         .expandedTo(chooser.minimumSizeHint())
+                         .boundedTo(area.size() - decoration);
   chooser.resize(size);
   QRect placed(QPoint(), size + decoration);
   placed.moveCenter(frame.center());
-  if (const QScreen* screen = window.screen()) {
-    const QRect area = screen->availableGeometry();
-    const QPoint last = area.topLeft() + QPoint(area.width(), area.height()) -
-                        QPoint(placed.width(), placed.height());
-    placed.moveTo(std::max(area.left(), std::min(placed.left(), last.x())),
-                  std::max(area.top(), std::min(placed.top(), last.y())));
-  }
+  const QPoint last = area.topLeft() + QPoint(area.width(), area.height()) -
+                      QPoint(placed.width(), placed.height());
+  placed.moveTo(std::max(area.left(), std::min(placed.left(), last.x())),
+                std::max(area.top(), std::min(placed.top(), last.y())));
   chooser.move(placed.topLeft());
+}
+
+// Lets the columns of the folder list (size, type, date) take the width of what they
+// show, and the names the rest: Qt's file dialog sets them for English words, so a German
+// type ("Verzeichnis") or date would be cut.
+void fit_columns(QFileDialog& folders) {
+  auto* list = folders.findChild<QTreeView*>();
+  if (list == nullptr) return;
+  QHeaderView* header = list->header();
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int column = 1; column < header->count(); ++column)
+    header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 }  // namespace
@@ -95,6 +117,10 @@ std::optional<QString> choose_folder(QWidget* owner, const QString& title,
   title_label->setTextFormat(Qt::PlainText);
   layout->addWidget(title_label);
 
+  // Qt's file dialog keeps a history (folders visited, column widths, places) in the user's
+  // QtProject.conf, which every Qt program shares and which stays behind when the package
+  // is removed. The chooser keeps none: its settings go where no file can be.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
   auto* folders = new QFileDialog(&chooser);
   folders->setWindowFlags(Qt::Widget);
   folders->setOption(QFileDialog::DontUseNativeDialog);
@@ -107,6 +133,7 @@ std::optional<QString> choose_folder(QWidget* owner, const QString& title,
   folders->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
   const QFileInfo start(start_folder);
   if (!start_folder.isEmpty() && start.isDir()) select_folder(*folders, start.absoluteFilePath());
+  fit_columns(*folders);
   layout->addWidget(folders);
   QObject::connect(folders, &QFileDialog::finished, &chooser, &QDialog::done);
   if (owner != nullptr) place_over(chooser, *owner->window());

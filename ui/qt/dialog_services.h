@@ -27,7 +27,9 @@ bool show_message_box(QWidget* owner, const UserMessage& message);
 
 // A non-native folder chooser, as the shell's picker does it: the title text above the
 // folders, the start folder selected among the folders of its parent, only existing folders
-// accepted. It opens over the owner's window, inside its frame where it fits.
+// accepted. It opens centred over the owner's window, in a size of its own that shows the
+// folder list's columns whole, and keeps no history (Qt's file dialog would write one into
+// the user's QtProject.conf).
 std::optional<QString> choose_folder(QWidget* owner, const QString& title,
                                      const QString& start_folder);
 

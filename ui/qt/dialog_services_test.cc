@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTranslator>
 #include <QTreeView>
@@ -111,7 +112,8 @@ TEST(FolderChooserTest, OpensOverTheOwnerWithTheFolderSelected) {
       const QPoint off_centre = modal->frameGeometry().center() - owner.frameGeometry().center();
       EXPECT_LE(off_centre.manhattanLength(), 2)
           << "opened at " << modal->x() << "," << modal->y() << ", not over its owner";
-      EXPECT_TRUE(owner.frameGeometry().contains(modal->frameGeometry()));
+      // A size of its own, not the owner's: as wide as it asks to be.
+      EXPECT_GE(modal->width(), modal->sizeHint().width());
       auto* title = modal->findChild<QLabel*>("folder_chooser_title");
       ASSERT_NE(title, nullptr);
       EXPECT_EQ(title->text(), "Aktuelles Verzeichnis:\n" + row.start_folder);
@@ -147,6 +149,31 @@ TEST(FolderChooserTest, OpensOverTheOwnerWithTheFolderSelected) {
         choose_folder(&owner, "Aktuelles Verzeichnis:\n" + row.start_folder, row.start_folder),
         row.result);
   }
+}
+
+// The chooser keeps no history: Qt's file dialog would write the folders visited into the
+// user's configuration folder (QtProject.conf), shared by every Qt program and left behind
+// when the package is removed.
+TEST(FolderChooserTest, WritesNoHistory) {
+  ScopedWorkFolder work;
+  const fs::path configuration = work.path() / "config";
+  fs::create_directory(configuration);
+  fs::create_directory("Programme");
+  // The user's configuration folder, here a fresh one.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(configuration.string()));
+  QWidget owner;
+  owner.show();
+  when_modal_opens([](QWidget* modal) {
+    for (QPushButton* button : modal->findChildren<QPushButton*>()) {
+      if (button->text() == "OK") QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+  const QString start = QDir::current().absoluteFilePath("Programme");
+
+  EXPECT_EQ(choose_folder(&owner, "Aktuelles Verzeichnis:", start), start);
+
+  EXPECT_TRUE(fs::is_empty(configuration)) << fs::directory_iterator(configuration)->path();
 }
 
 // Qt's own words in the chooser (column heads, the file type) come from Qt's German

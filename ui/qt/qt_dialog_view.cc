@@ -79,6 +79,11 @@ void QtDialogView::refresh() {
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Nothing to drop: refresh() leaves the keys typed during a run to the window system, which
+// delivers them later to the window they were typed in, the main dialog, and the modal box
+// then open blocks them there.
+void QtDialogView::discard_typed_keys() {}
+
 void QtDialogView::set_title(std::string_view title) {
   dialog_.setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }

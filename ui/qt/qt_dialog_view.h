@@ -24,6 +24,7 @@ class QtDialogView : public DialogView {
   void show_wait_cursor() override;
   void restore_cursor() override;
   void refresh() override;
+  void discard_typed_keys() override;
   void set_title(std::string_view title) override;
   void close(int result) override;
 

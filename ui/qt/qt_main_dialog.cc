@@ -13,6 +13,8 @@ QtMainDialog::QtMainDialog(DialogServices services)
       parameter_dialog_(*this, services_),
       logic_(view_, shell_, parameter_dialog_) {
   build_dialog(*this, main_dialog_layout());
+  // The windows it owns (the boxes, the chooser, the missing-parameter dialog) show it too.
+  setWindowIcon(program_icon());
   connect_push_buttons(*this, main_dialog_layout(), [this](int id) { logic_.on_command(id); });
   for (const ControlLayout& control : main_dialog_layout().controls) {
     if (control.id != kNoId) find_control(*this, control.id)->installEventFilter(this);

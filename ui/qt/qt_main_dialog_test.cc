@@ -6,10 +6,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
+#include <QTreeView>
 #include <QWhatsThis>
 #include <filesystem>
 
@@ -33,6 +37,8 @@ const std::string kInvalidMask =
     "Die Dateimaske ist ungültig.\rDie Zeichen \\/:\"<>| dürfen nicht verwendet werden.";
 const std::string kInvalidExtension =
     "Die Dateierweiterung ist ungültig.\rDie Zeichen \\/:*?\"<>| dürfen nicht verwendet werden.";
+const std::string kExtensionLength =
+    "Die Dateierweiterung ist ungültig.\rSie muss aus 1 bis 3 Zeichen bestehen.";
 
 // The pixels of `units` dialog units with `base` pixels per four (or eight) units.
 int to_units(int pixels, int base, int per_base) {
@@ -171,6 +177,23 @@ TEST_F(QtMainDialogTest, EveryControlStandsWhereTheTemplatePutsItWithTheFirstSta
   EXPECT_EQ(qobject_cast<QLabel*>(&control(124))->frameShadow(), QFrame::Sunken);
 }
 
+// The window manager shows the program's own drawing for the dialog and its boxes (the
+// package's tx8conv.svg: a blue tile), not a generic icon.
+TEST_F(QtMainDialogTest, WindowsShowTheProgramsIcon) {
+  open();
+  const QIcon icon = dialog->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (const int size : {16, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size)));
+    // Between the arrow and the shaft, right of centre: the tile's blue.
+    const QImage image = icon.pixmap(size).toImage();
+    EXPECT_EQ(image.pixelColor(size * 58 / 64, size * 24 / 64), QColor(0x1f, 0x4e, 0x79));
+  }
+  QMessageBox box(dialog.get());
+  EXPECT_EQ(box.windowIcon().cacheKey(), icon.cacheKey());
+}
+
 TEST_F(QtMainDialogTest, TabWalksTheControlsInTemplateOrderFromOk) {
   open();
   EXPECT_EQ(QApplication::focusWidget(), &control(1));
@@ -249,9 +272,13 @@ TEST_F(QtMainDialogTest, MissingTargetFolderIsOfferedAndCreated) {
 TEST_F(QtMainDialogTest, ExtensionIsCheckedAsItsFirstSevenCharacters) {
   struct Row {
     QString typed;
-    bool valid;
+    std::string message;  // the one message shown
   };
-  const Row rows[] = {{"CNCX", false}, {"", false}, {"C?", false}, {"A.B", true}, {"T8D", true}};
+  const Row rows[] = {{"CNCX", kExtensionLength},
+                      {"", kExtensionLength},
+                      {"C?", kInvalidExtension},
+                      {"A.B", std::string(kNoFilesMessage)},
+                      {"T8D", std::string(kNoFilesMessage)}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed.toStdString());
     ScopedWorkFolder folder;
@@ -263,10 +290,10 @@ TEST_F(QtMainDialogTest, ExtensionIsCheckedAsItsFirstSevenCharacters) {
 
     click(1);
 
-    EXPECT_EQ(shown_texts(), std::vector<std::string>{row.valid ? std::string(kNoFilesMessage)
-                                                                : kInvalidExtension});
-    EXPECT_EQ(dialog->isVisible(), !row.valid);
-    EXPECT_EQ(dialog->result(), row.valid ? 1 : 0);
+    const bool valid = row.message == kNoFilesMessage;
+    EXPECT_EQ(shown_texts(), std::vector<std::string>{row.message});
+    EXPECT_EQ(dialog->isVisible(), !valid);
+    EXPECT_EQ(dialog->result(), valid ? 1 : 0);
   }
 }
 
@@ -277,7 +304,7 @@ TEST_F(QtMainDialogTest, RememberedExtensionOfEightCharactersIsRefused) {
 
   click(1);
 
-  EXPECT_EQ(shown_texts(), std::vector<std::string>{kInvalidExtension});
+  EXPECT_EQ(shown_texts(), std::vector<std::string>{kExtensionLength});
   EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -463,8 +490,12 @@ TEST_F(QtMainDialogTest, BrowseOpensTheChooserAtTheFieldAndKeepsTheFieldWhenCanc
 }
 
 // The real chooser opens over the dialog, which stands near the top left of the screen,
-// with the field's folder selected; OK at once gives that folder back.
+// with the field's folder selected, on the screen and in a size of its own: its folder list
+// shows every column whole in German (no "Ver…nis" for "Verzeichnis") and does not scroll
+// sideways. OK at once gives that folder back.
 TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFolderSelected) {
+  QTranslator translator;
+  ASSERT_TRUE(install_german_qt_texts(translator)) << "Qt's German translations are missing";
   remember_folders();
   open();
   const QString target = QDir::current().absoluteFilePath("ziel");
@@ -475,6 +506,17 @@ TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFold
     auto* folders = chooser->findChild<QFileDialog*>();
     ASSERT_NE(folders, nullptr);
     selected = folders->selectedFiles();
+    auto* list = folders->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+    QApplication::processEvents();  // the columns take the width of the listing
+    EXPECT_EQ(list->model()->index(0, 2, list->rootIndex()).data().toString(), "Verzeichnis");
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list scrolls sideways";
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+      SCOPED_TRACE(column);
+      const int needed = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+      EXPECT_GE(list->header()->sectionSize(column), needed) << "the column is cut";
+    }
     for (QPushButton* button : folders->findChildren<QPushButton*>()) {
       if (button->text() == "OK") QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -482,13 +524,13 @@ TEST_F(QtMainDialogTest, BrowseOpensTheRealChooserOverTheDialogWithTheFieldsFold
 
   click(128);
 
-  EXPECT_TRUE(dialog->frameGeometry().contains(chooser_frame))
+  EXPECT_TRUE(dialog->screen()->availableGeometry().contains(chooser_frame))
       << "chooser at " << chooser_frame.x() << "," << chooser_frame.y() << " "
-      << chooser_frame.width() << "x" << chooser_frame.height() << ", dialog at "
-      << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " "
-      << dialog->frameGeometry().width() << "x" << dialog->frameGeometry().height();
+      << chooser_frame.width() << "x" << chooser_frame.height();
+  EXPECT_TRUE(chooser_frame.intersects(dialog->frameGeometry()));
   EXPECT_EQ(selected, QStringList{target});
   EXPECT_EQ(field(129).text(), target);
+  QCoreApplication::removeTranslator(&translator);
 }
 
 TEST_F(QtMainDialogTest, TypingStopsAtTheVisibleWidthOfAField) {

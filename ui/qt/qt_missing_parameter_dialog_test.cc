@@ -260,23 +260,36 @@ TEST_F(QtMissingParameterDialogTest, ViewFileStartsTheEditorOnTheInputInTheSourc
   qunsetenv("TX8CONV_EDITOR");
 }
 
-// An editor that does not start is named in a message that says how to set one, rather
-// than nothing happening.
-TEST_F(QtMissingParameterDialogTest, ViewFileTellsWhatWasTriedWhenNoEditorStarts) {
+// An editor that does not start, or starts and fails as xdg-open does when it finds no
+// program for the file, is named in a message that says how to set one, rather than
+// nothing happening.
+TEST_F(QtMissingParameterDialogTest, ViewFileTellsWhatWasTriedWhenNoEditorStartsOrItFails) {
   const QByteArray path = qgetenv("PATH");
-  fs::create_directory(work.path() / "leer");
-  qputenv("PATH", QByteArray::fromStdString((work.path() / "leer").string()));
+  const fs::path programs = work.path() / "programme";
+  fs::create_directory(programs);
+  qputenv("PATH", QByteArray::fromStdString(programs.string()));
+  const std::string failing_editor = (programs / "editor-scheitert").string();
   struct Row {
     const char* name;
     std::string editor;  // TX8CONV_EDITOR; empty: unset
     std::string tried;   // what the message must name
+    int fails_with;      // the exit status of the program tried, when it is there; 0: missing
   };
   const Row rows[] = {
-      {"no editor set, no desktop opener", "", "xdg-open"},
-      {"the editor set is missing", "/opt/fehlt/kate", "/opt/fehlt/kate"},
+      {"no editor set, no desktop opener", "", "xdg-open", 0},
+      {"the desktop opener finds no program", "", "xdg-open", 4},
+      {"the editor set is missing", "/opt/fehlt/kate", "/opt/fehlt/kate", 0},
+      {"the editor set fails", failing_editor, failing_editor, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    fs::remove_all(programs);
+    fs::create_directory(programs);
+    if (row.fails_with != 0) {
+      const fs::path program = row.editor.empty() ? programs / "xdg-open" : fs::path(row.editor);
+      write_file(program, "#!/bin/sh\nexit " + std::to_string(row.fails_with) + "\n");
+      fs::permissions(program, fs::perms::owner_all);
+    }
     if (row.editor.empty()) {
       qunsetenv("TX8CONV_EDITOR");
     } else {
@@ -288,6 +301,8 @@ TEST_F(QtMissingParameterDialogTest, ViewFileTellsWhatWasTriedWhenNoEditorStarts
 
     QTest::mouseClick(&control(152), Qt::LeftButton);
 
+    // A program that starts tells its failure when it ends, later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 10000));
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_EQ(boxes.shown.size(), 1u);
     const UserMessage& shown = boxes.shown[0];

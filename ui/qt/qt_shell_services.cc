@@ -1,10 +1,10 @@
 #include "ui/qt/qt_shell_services.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 #include "ui/help_map.h"
 #include "ui/qt/dialog_builder.h"
+#include "ui/qt/watched_process.h"
 
 namespace tx8conv {
 namespace {
@@ -68,10 +68,15 @@ void QtShellServices::open_in_editor(const std::string& file_path,
   const QString editor =
       from_environment ? qEnvironmentVariable("TX8CONV_EDITOR") : QStringLiteral("xdg-open");
   const QString file = QFileInfo(QString::fromStdString(file_path)).absoluteFilePath();
-  if (QProcess::startDetached(editor, {file}, QString::fromStdString(working_folder))) return;
-  const ArrowCursorWhileOpen arrow;
-  show_message_(&owner_, {editor_not_started_message(editor.toStdString(), from_environment), "",
-                          MessageButtons::kOk, MessageIcon::kWarning});
+  // An editor that ends with a failure showed nothing either: the same message, later.
+  const auto report = [owner = &owner_, show = show_message_,
+                       text = editor_not_started_message(editor.toStdString(), from_environment)] {
+    const ArrowCursorWhileOpen arrow;
+    show(owner, {text, "", MessageButtons::kOk, MessageIcon::kWarning});
+  };
+  if (!start_watched_program(editor, {file}, QString::fromStdString(working_folder), owner_,
+                             report))
+    report();
 }
 
 void QtShellServices::show_control_help(int control_id) {

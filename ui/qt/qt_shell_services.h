@@ -2,11 +2,12 @@
 // and the help popup.
 //
 // The editor is the program named by the environment variable TX8CONV_EDITOR when that is
-// set, else the desktop's opener "xdg-open". It starts as a detached process with the
+// set, else the desktop's opener "xdg-open". It starts as a process of its own with the
 // file's absolute path as its one argument (so that the working folder does not change
 // which file it names) and the given working folder; nothing waits for it. When it does
-// not start, a message names the program tried and how to set an editor. Help is a popup
-// at the control that closes at the next click or key, or when quit_help() hides it.
+// not start, or ends with a failure (xdg-open finds no program for the file), a message
+// names the program tried and how to set an editor. Help is a popup at the control that
+// closes at the next click or key, or when quit_help() hides it.
 #ifndef TX8CONV_UI_QT_QT_SHELL_SERVICES_H_
 #define TX8CONV_UI_QT_QT_SHELL_SERVICES_H_
 

@@ -65,6 +65,14 @@ void Win32DialogView::refresh() {
   RedrawWindow(dialog_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
+void Win32DialogView::discard_typed_keys() {
+  // The keys wait in the thread's queue while the run keeps it busy; a box's message loop
+  // would take them as its answer.
+  MSG key;
+  while (PeekMessageA(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+}
+
 void Win32DialogView::set_title(std::string_view title) {
   SetWindowTextA(dialog_, to_ansi(title).c_str());
 }

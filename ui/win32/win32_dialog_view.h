@@ -33,6 +33,7 @@ class Win32DialogView : public DialogView {
   void show_wait_cursor() override;
   void restore_cursor() override;
   void refresh() override;
+  void discard_typed_keys() override;
   void set_title(std::string_view title) override;
   void close(int result) override;
 

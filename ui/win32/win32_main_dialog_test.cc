@@ -176,7 +176,7 @@ TEST_F(Win32MainDialogTest, OkChecksTheInputsInOrderWithTheirMessages) {
        "*.CNC",
        "CNCX",
        true,
-       {plain_box(kInvalidExtensionMessage)},
+       {plain_box(kExtensionLengthMessage)},
        true},
   };
   fs::create_directory(to_path(at("quelle")));
@@ -318,20 +318,30 @@ TEST_F(Win32MainDialogTest, HelpShowsTheTopicOfTheControlInAPopup) {
   EXPECT_FALSE(exists(kOptionsFileName));
 }
 
+// OK at once gives back the folder the picker selected as it opened.
 TEST_F(Win32MainDialogTest, BrowseOpensThePickerAtTheFieldsFolder) {
   const std::string folder = at("Programme für Dreher");
   fs::create_directory(to_path(folder));
   // Spelt with a trailing separator, which the picker's path does not have.
   const std::string typed = folder + "\\";
   struct Row {
+    const char* name;
     int button, field;
+    std::string typed;
     bool choose;
     std::string after;
   };
-  for (const Row& row : {Row{kBrowseSourceButton, kSourceFolderField, false, typed},
-                         Row{kBrowseTargetButton, kTargetFolderField, true, folder}}) {
-    SCOPED_TRACE(row.button);
-    set_control_text(window_, row.field, typed);
+  const Row rows[] = {
+      {"cancelled", kBrowseSourceButton, kSourceFolderField, typed, false, typed},
+      {"chosen", kBrowseTargetButton, kTargetFolderField, typed, true, folder},
+      {"relative to the start-up folder", kBrowseSourceButton, kSourceFolderField,
+       "Programme für Dreher", true, folder},
+      {"relative, going up and down again", kBrowseTargetButton, kTargetFolderField,
+       "..\\" + from_path(work_.path().filename()) + "\\Programme für Dreher", true, folder},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    set_control_text(window_, row.field, row.typed);
     ModalScript script(window_);
     std::string title;
     script.then([&](HWND picker) {
@@ -340,7 +350,7 @@ TEST_F(Win32MainDialogTest, BrowseOpensThePickerAtTheFieldsFolder) {
       PostMessageA(picker, WM_COMMAND, row.choose ? IDOK : IDCANCEL, 0);
     });
     press(row.button);
-    EXPECT_EQ(title, "Aktuelles Verzeichnis:\r" + typed);
+    EXPECT_EQ(title, "Aktuelles Verzeichnis:\r" + row.typed);
     EXPECT_EQ(control_text(window_, row.field), row.after);
   }
 }
@@ -393,6 +403,58 @@ TEST(Win32MainDialogModalTest, KeysAndTheCloseBoxEndTheDialog) {
       EXPECT_EQ(script.boxes[0], plain_box(kNoFilesMessage));
     }
   }
+}
+
+// Types `key` (pressed and released) as the keyboard does: the window that gets it is the
+// one with the focus when the message loop takes it, not when it was typed.
+void type_key(WORD key) {
+  INPUT input[2] = {};
+  for (INPUT& stroke : input) {
+    stroke.type = INPUT_KEYBOARD;
+    stroke.ki.wVk = key;
+  }
+  input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// Keys typed while the run converts wait until a message loop takes them: they must not
+// answer the missing-parameter dialog, the error question or the closing message that
+// appear after them. Each box is answered here, then Enter is typed for the next one.
+TEST(Win32MainDialogModalTest, KeysTypedDuringTheRunAnswerNoneOfItsBoxes) {
+  ScopedWorkFolder work;
+  const std::string folder = save_options_with_work_folders(work);
+  write_file(to_path(join_path(folder, "A.CNC")), kNeedsZeroPoint);
+  fs::create_directory(to_path(join_path(folder, "B.CNC")));  // the error question
+  write_file(to_path(join_path(folder, "C.CNC")), "N10 G1 C1\r\n");
+  Win32MainDialog dialog;
+  ModalScript script;
+  std::vector<std::string> seen;
+  script.then([&](HWND window) {
+    PostMessageA(window, WM_COMMAND, IDOK, 0);  // taken before any key
+    type_key(VK_RETURN);
+  });
+  script.then([&](HWND parameters) {
+    seen.push_back(window_text(parameters));
+    set_control_text(parameters, kZeroPointField, "100");
+    PostMessageA(parameters, WM_COMMAND, IDOK, 0);
+    type_key(VK_RETURN);
+  });
+  script.then([&](HWND question) {
+    seen.push_back(read_message_box(question).text);
+    PostMessageA(question, WM_COMMAND, IDNO, 0);
+    type_key(VK_RETURN);
+  });
+  script.then([&](HWND closing) {
+    seen.push_back(read_message_box(closing).text);
+    PostMessageA(closing, WM_COMMAND, IDOK, 0);
+  });
+
+  EXPECT_EQ(dialog.show_modal(), 1);
+
+  EXPECT_EQ(seen, (std::vector<std::string>{join_path(folder, "A.CNC"), error_question("B.CNC"),
+                                            std::string(kRunSucceededMessage)}));
+  EXPECT_EQ(read_file(to_path(join_path(folder, "A.CN1"))), kNeedsZeroPointConverted);
+  EXPECT_EQ(read_file(to_path(join_path(folder, "C.CN1"))), "N10 G1 D1\r\n");
 }
 
 // Esc while a help popup is open closes only the popup, as a click does: the dialog stays

@@ -199,5 +199,39 @@ TEST_F(Win32MissingParameterDialogTest, ViewFileStartsTheEditorOnTheInputInTheSo
   }
 }
 
+// An editor that does not start is named in a message over the dialog, rather than nothing
+// happening: one that is not there, and one whose command line would not fit.
+TEST_F(Win32MissingParameterDialogTest, ViewFileTellsWhenTheEditorDoesNotStart) {
+  ScopedWorkFolder work;
+  const std::string missing_editor = "TX8CONV-FEHLT.EXE";
+  const struct {
+    const char* name;
+    std::string editor, input_path;
+  } rows[] = {
+      {"editor missing", missing_editor, "WELLE 1.CNC"},
+      {"command line too long", editor_, std::string(kCommandLineSize, 'p') + ".CNC"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    PartingParameters parting;
+    parting.source_folder = from_path(work.path());
+    parting.input_path = row.input_path;
+    Win32MissingParameterDialog dialog(parting, row.editor);
+    HWND window = dialog.create(nullptr);
+    ASSERT_NE(window, nullptr);
+    ModalScript script(window);
+    script.answer(false);
+
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(kViewFileButton, BN_CLICKED), 0);
+
+    const UserMessage expected{editor_not_started_message(row.editor), "", MessageButtons::kOk,
+                               MessageIcon::kWarning};
+    EXPECT_EQ(script.boxes, std::vector<UserMessage>{expected});
+    EXPECT_NE(expected.text.find("\"" + row.editor + "\""), std::string::npos);
+    EXPECT_FALSE(dialog.view().result().has_value()) << "the dialog stays open";
+    DestroyWindow(window);
+  }
+}
+
 }  // namespace
 }  // namespace tx8conv

@@ -20,6 +20,14 @@ constexpr int kHelpPopupMargin = 6;
 
 std::string to_ansi(std::string_view utf8) { return utf8_to_cp1252(utf8).bytes; }
 
+// `folder` made absolute from the current folder; unchanged when that cannot be done (an
+// empty text names no folder).
+std::string absolute_folder(std::string_view folder) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(to_path(folder), error);
+  return error || folder.empty() ? std::string(folder) : from_path(absolute.lexically_normal());
+}
+
 // Selects the folder of the path buffer (the callback data) as soon as the picker is up.
 int CALLBACK select_start_folder(HWND picker, UINT event, LPARAM, LPARAM path_buffer) {
   if (event == BFFM_INITIALIZED) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, path_buffer);
@@ -129,6 +137,12 @@ std::optional<std::string> editor_command_line(std::string_view editor, std::str
   return command_line;
 }
 
+std::string editor_not_started_message(std::string_view editor) {
+  return "Die Datei kann nicht angezeigt werden: Der Editor \"" + std::string(editor) +
+         "\" konnte nicht gestartet werden.\rBitte prüfen Sie, ob der Windows-Editor "
+         "installiert ist.";
+}
+
 HWND Win32ShellServices::help_popup() const {
   return IsWindow(help_popup_) ? help_popup_ : nullptr;
 }
@@ -137,10 +151,14 @@ std::optional<std::string> Win32ShellServices::pick_folder(std::string_view curr
   IMalloc* allocator = nullptr;
   if (FAILED(SHGetMalloc(&allocator))) return std::nullopt;
 
+  // The picker starts at the folder counted from the current folder, as the dialog counts
+  // a relative folder text; the shell would count it from the desktop and select nothing.
+  // The title shows the text as typed.
+  const std::string typed = to_ansi(current_folder);
+  const std::string start = to_ansi(absolute_folder(current_folder));
   char path[kPickerBufferSize] = {};
-  const std::string folder = to_ansi(current_folder);
-  folder.copy(path, sizeof path - 1);
-  const std::string title = folder_picker_title(path);
+  (start.size() < sizeof path ? start : typed).copy(path, sizeof path - 1);
+  const std::string title = folder_picker_title(typed);
   char display_name[kPickerBufferSize];
   BROWSEINFOA browse = {};
   browse.hwndOwner = owner_;
@@ -166,19 +184,27 @@ void Win32ShellServices::open_in_editor(const std::string& file_path,
   const std::filesystem::path absolute = std::filesystem::absolute(to_path(file_path), error);
   const std::optional<std::string> command =
       editor_command_line(editor_, to_ansi(error ? file_path : from_path(absolute)));
-  if (!command) return;
+  if (!command || !start_editor(*command, working_folder)) {
+    const std::string text = to_ansi(editor_not_started_message(editor_));
+    MessageBoxA(owner_, text.c_str(), "", MB_OK | MB_ICONWARNING);
+  }
+}
+
+bool Win32ShellServices::start_editor(const std::string& command,
+                                      const std::string& working_folder) {
   char command_line[kCommandLineSize];
-  command->copy(command_line, command->size());
-  command_line[command->size()] = '\0';
+  command.copy(command_line, command.size());
+  command_line[command.size()] = '\0';
   const std::string folder = to_ansi(working_folder);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
-                     nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  if (!CreateProcessA(nullptr, command_line, nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
+                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 void Win32ShellServices::show_control_help(int control_id) {

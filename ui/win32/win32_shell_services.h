@@ -1,15 +1,16 @@
 // The shell services of one Win32 dialog window, its owner:
 //  - pick_folder: the shell's folder picker (SHBrowseForFolderA), opened at the field's
-//    folder, titled "Aktuelles Verzeichnis:" with the folder text on the next line;
+//    folder with it selected (a relative one counts from the current folder), titled
+//    "Aktuelles Verzeichnis:" with the folder text on the next line;
 //  - open_in_editor: "NOTEPAD.EXE" with the file's absolute path in quotes (a relative one
 //    counts from the current folder, not from the editor's working folder), started in a
 //    process group of its own and never waited for; a command line over 519 bytes is not
-//    started;
+//    started; when the editor does not start, a message owned by the dialog names it;
 //  - show_control_help: Windows no longer ships the help engine of the old help files, so
 //    the topic of the help map is shown in a popup window of our own under the control; it
 //    closes at the next mouse click or key (which then does nothing else, so Esc leaves the
 //    dialog open), at the next help request or at quit_help().
-// Texts cross to the A functions in Windows-1252. Nothing here reports a failure.
+// Texts cross to the A functions in Windows-1252. Only the editor reports a failure.
 #ifndef TX8CONV_UI_WIN32_WIN32_SHELL_SERVICES_H_
 #define TX8CONV_UI_WIN32_WIN32_SHELL_SERVICES_H_
 
@@ -46,6 +47,9 @@ class Win32ShellServices : public ShellServices {
   void quit_help() override;
 
  private:
+  // Starts the editor's ANSI `command` line in `working_folder`. False when it did not start.
+  bool start_editor(const std::string& command, const std::string& working_folder);
+
   std::string editor_;
   HWND owner_ = nullptr;
   HWND help_popup_ = nullptr;
@@ -58,6 +62,9 @@ std::string folder_picker_title(std::string_view folder);
 // The editor's command line `editor` "path", or nullopt when it would not fit
 // kCommandLineSize with its terminator.
 std::optional<std::string> editor_command_line(std::string_view editor, std::string_view path);
+
+// The message shown when the editor `editor` could not be started on a file.
+std::string editor_not_started_message(std::string_view editor);
 
 }  // namespace tx8conv
 
