@@ -285,7 +285,8 @@ TEST_F(MainDialogTest, RunDrawsTheProgressLineAtItsPaceAndReadiesEveryBoxOfTheRu
       (std::vector<std::string>{
           "wait cursor", "enable 125", "text 124 " + path("A.CNC"), "refresh",
           "text 124 " + path("B.CNC"), "refresh", "discard keys", "request " + path("B.CNC"),
-          "text 124 " + path("D.CNC"), "refresh", "discard keys", "box " + error_question("D.CNC"),
+          "text 124 " + path("D.CNC"), "refresh", "discard keys",
+          "box " + error_question("D.CNC", describe(ConvertStatus::kInputOpenFailed)),
           "text 124 " + path("F.CNC"), "refresh", "discard keys",
           "box " + std::string(kRunSucceededMessage), "restore cursor", "quit help", "close 1"}));
   EXPECT_EQ(view.texts[kProgressLine], path("F.CNC"));
