@@ -369,8 +369,8 @@ TEST_F(QtMainDialogTest, CloseBoxClosesWithoutSaving) {
 TEST_F(QtMainDialogTest, RunConvertsTheFolderWithRealModalWindowsAndCloses) {
   remember_folders();
   write_file("quelle/TEIL.CNC", "N10 L1/40\nN20 G22 A8300\n");
-  write_file("quelle/ZWEI.CNC", "N10 G1 X20\n");
-  dialog = std::make_unique<QtMainDialog>();  // the real message boxes
+  write_file("quelle/ZWEI.CNC", "N10 G1 X20\nN20 G71 A12\n");  // and no map
+  dialog = std::make_unique<QtMainDialog>();                   // the real message boxes
   dialog->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
 
@@ -392,7 +392,14 @@ TEST_F(QtMainDialogTest, RunConvertsTheFolderWithRealModalWindowsAndCloses) {
     when_modal_opens([](QWidget* closing) {
       auto* box = qobject_cast<QMessageBox*>(closing);
       ASSERT_NE(box, nullptr);
-      EXPECT_EQ(box->text(), QString::fromUtf8(kRunSucceededMessage.data()));
+      // The closing message counts the call left as it was and names the map looked for.
+      const QStringList lines = box->text().split(u'\n');
+      ASSERT_EQ(lines.size(), 3) << box->text().toStdString();
+      EXPECT_EQ(lines[0], QString::fromUtf8(kRunSucceededMessage.data()));
+      EXPECT_EQ(lines[1], "1 Unterprogrammaufruf blieb ohne Zuordnung unverändert.");
+      EXPECT_TRUE(lines[2].startsWith("Die Zuordnungsdatei \"")) << lines[2].toStdString();
+      EXPECT_TRUE(lines[2].endsWith("Varsik.INI\" wurde nicht gefunden."))
+          << lines[2].toStdString();
       EXPECT_TRUE(shows_blank_caption(*box)) << box->windowTitle().toStdString();
       EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -408,7 +415,7 @@ TEST_F(QtMainDialogTest, RunConvertsTheFolderWithRealModalWindowsAndCloses) {
   EXPECT_TRUE(label_enabled_during_run);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_NE(read_file("ziel/TEIL.CN1").find("N217G217D40F0.08T12"), std::string::npos);
-  EXPECT_EQ(read_file("ziel/ZWEI.CN1"), "N10 G1 X20\r\n");
+  EXPECT_EQ(read_file("ziel/ZWEI.CN1"), "N10 G1 X20\r\nN20 G71 A12\r\n");
   EXPECT_EQ(qobject_cast<QLabel*>(&control(124))->text(), "quelle/ZWEI.CNC");
 }
 

@@ -1,9 +1,9 @@
 // Renders both dialogs, filled with sample inputs, and the folder chooser of "Ändern" to
 // PNG files for the documentation:
 //   render_screenshots <folder>
-// writes <folder>/main_dialog_qt.png, <folder>/missing_parameters_qt.png and
-// <folder>/folder_chooser_qt.png. Runs headless on the offscreen platform unless another
-// one is chosen, with Qt's German texts when they are installed.
+// writes <folder>/main_dialog_qt.png, <folder>/missing_parameters_qt.png,
+// <folder>/folder_chooser_qt.png and <folder>/closing_message_qt.png. Runs headless on the
+// offscreen platform unless another one is chosen, with Qt's German texts when they are installed.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/batch.h"
 #include "settings/saved_options.h"
 #include "ui/qt/dialog_services.h"
 #include "ui/qt/qt_main_dialog.h"
@@ -89,6 +90,23 @@ bool render_folder_chooser(const QString& file) {
   return saved;
 }
 
+// The closing message of a run that left subroutine calls as they were, without a map.
+bool render_closing_message(const QString& file) {
+  QtMainDialog dialog;
+  dialog.show();
+  bool saved = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    saved = box->grab().save(file);
+    static_cast<QDialog*>(box)->accept();
+  });
+  show_message_box(&dialog,
+                   {closing_message(kRunSucceededMessage, 12, "/home/werkstatt/Varsik.INI"), "",
+                    MessageButtons::kOk, MessageIcon::kNone});
+  return saved;
+}
+
 }  // namespace
 }  // namespace tx8conv
 
@@ -106,7 +124,8 @@ int main(int argc, char** argv) {
       tx8conv::render_main_dialog(folder.filePath(QStringLiteral("main_dialog_qt.png"))) &&
       tx8conv::render_missing_parameters(
           folder.filePath(QStringLiteral("missing_parameters_qt.png"))) &&
-      tx8conv::render_folder_chooser(folder.filePath(QStringLiteral("folder_chooser_qt.png")));
+      tx8conv::render_folder_chooser(folder.filePath(QStringLiteral("folder_chooser_qt.png"))) &&
+      tx8conv::render_closing_message(folder.filePath(QStringLiteral("closing_message_qt.png")));
   if (!written) std::fprintf(stderr, "render_screenshots: cannot write into %s\n", argv[1]);
   return written ? 0 : 1;
 }

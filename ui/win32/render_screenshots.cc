@@ -1,12 +1,15 @@
-// render_win32_screenshots MAIN.bmp PARAMETERS.bmp: opens the main dialog in the current
-// folder and the missing-parameter dialog over it, as a user sees them, and saves each
-// window, frame included, as a 24-bit BMP file. Runs under Wine's null display driver.
+// render_win32_screenshots MAIN.bmp PARAMETERS.bmp CLOSING.bmp: opens the main dialog in the
+// current folder, the missing-parameter dialog over it and the closing message of a run
+// that left subroutine calls as they were, as a user sees them, and saves each window,
+// frame included, as a 24-bit BMP file. Runs under Wine's null display driver.
 #include <windows.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "engine/batch.h"
 #include "engine/run_state.h"
+#include "settings/cp1252.h"
 #include "ui/win32/win32_main_dialog.h"
 #include "ui/win32/win32_missing_parameter_dialog.h"
 
@@ -62,13 +65,46 @@ bool save_window(HWND window, const char* path) {
   return std::fclose(out) == 0 && written;
 }
 
+// What the timer that saves the closing message needs: where to save it, and the outcome.
+struct ClosingShot {
+  const char* path;
+  bool saved = false;
+};
+constexpr char kClosingShotProperty[] = "tx8conv-closing-shot";
+
+// Saves the box that is up over `window` as its ClosingShot says, and closes it.
+void CALLBACK save_box_on_timer(HWND window, UINT, UINT_PTR timer, DWORD) {
+  HWND box = GetActiveWindow();
+  auto* shot = static_cast<ClosingShot*>(GetPropA(window, kClosingShotProperty));
+  if (box == nullptr || box == window || shot == nullptr) return;
+  KillTimer(window, timer);
+  show_painted(box);
+  shot->saved = save_window(box, shot->path);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+// Shows the closing message of a run that left calls as they were over `owner` and saves
+// it to `path` once it is up. Returns false on failure.
+bool save_closing_message(HWND owner, const char* path) {
+  ClosingShot shot{path};
+  SetPropA(owner, kClosingShotProperty, &shot);
+  // A message box runs its own loop, which still calls the timers of its owner.
+  SetTimer(owner, 1, 50, save_box_on_timer);
+  const std::string text =
+      utf8_to_cp1252(closing_message(kRunSucceededMessage, 12, "C:\\Drehprogramme\\Varsik.INI"))
+          .bytes;
+  MessageBoxA(owner, text.c_str(), "", MB_OK);
+  RemovePropA(owner, kClosingShotProperty);
+  return shot.saved;
+}
+
 }  // namespace
 }  // namespace tx8conv
 
 int main(int argc, char** argv) {
   using namespace tx8conv;
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: render_win32_screenshots MAIN.bmp PARAMETERS.bmp\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: render_win32_screenshots MAIN.bmp PARAMETERS.bmp CLOSING.bmp\n");
     return 2;
   }
   Win32MainDialog main_dialog;
@@ -91,5 +127,7 @@ int main(int argc, char** argv) {
   HWND parameter_window = parameter_dialog.create(main_window);
   if (!parameter_window) return 1;
   show_painted(parameter_window);
-  return save_window(parameter_window, argv[2]) ? 0 : 1;
+  if (!save_window(parameter_window, argv[2])) return 1;
+  DestroyWindow(parameter_window);
+  return save_closing_message(main_window, argv[3]) ? 0 : 1;
 }

@@ -202,6 +202,7 @@ TEST_F(Win32MainDialogTest, RunConvertsAFolderWithUmlautsAskingForTheMissingValu
   const std::string target = at("Ausgabe ß");
   fs::create_directory(to_path(source));
   write_file(to_path(join_path(source, "WELLE Ä.CNC")), kNeedsZeroPoint);
+  write_file(to_path(join_path(source, "ZWEI.CNC")), "N10 G71 A12\r\n");  // and no map
   fill(source, target, "*.cnc", "T8D");
   set_control_text(window_, kPrefixField, "%(10)");
 
@@ -224,7 +225,14 @@ TEST_F(Win32MainDialogTest, RunConvertsAFolderWithUmlautsAskingForTheMissingValu
   EXPECT_EQ(asked_title, input);
   EXPECT_EQ(shown_progress, input);
   ASSERT_EQ(script.boxes.size(), 2u);
-  EXPECT_EQ(script.boxes[1], plain_box(kRunSucceededMessage));
+  // The closing message counts the call left as it was and names the map looked for.
+  const std::string& closing = script.boxes[1].text;
+  EXPECT_TRUE(closing.starts_with(std::string(kRunSucceededMessage) +
+                                  "\r1 Unterprogrammaufruf blieb ohne Zuordnung unverändert."
+                                  "\rDie Zuordnungsdatei \""))
+      << closing;
+  EXPECT_TRUE(closing.ends_with("Varsik.INI\" wurde nicht gefunden.")) << closing;
+  EXPECT_EQ(read_file(to_path(join_path(target, "ZWEI.T8D"))), "N10 G71 A12\r\n");
   EXPECT_EQ(read_file(to_path(join_path(target, "WELLE Ä.T8D"))),
             "%\r\n" + std::string(kNeedsZeroPointConverted));
   EXPECT_EQ(dialog_.view().result(), 1);
