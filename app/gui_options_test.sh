@@ -4,7 +4,7 @@
 # no DISPLAY would end the program at once) and writes nothing into its start-up folder.
 # Usage: gui_options_test.sh TX8CONV_GUI VERSION
 set -uo pipefail
-gui=$1
+gui=$(realpath "$1")  # run from another folder
 version=$2
 
 failures=0

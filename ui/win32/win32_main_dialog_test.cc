@@ -237,7 +237,7 @@ TEST_F(Win32MainDialogTest, RunConvertsAFolderWithUmlautsAskingForTheMissingValu
             "%\r\n" + std::string(kNeedsZeroPointConverted));
   EXPECT_EQ(dialog_.view().result(), 1);
 
-  const SavedOptions saved = load_saved_options(at(kOptionsFileName));
+  const SavedOptions saved = load_saved_options(at(kOptionsFileName)).options;
   EXPECT_EQ(saved.source_folder, source);
   EXPECT_EQ(saved.target_folder, target);
   EXPECT_EQ(saved.file_mask, "*.cnc");
@@ -459,8 +459,10 @@ TEST(Win32MainDialogModalTest, KeysTypedDuringTheRunAnswerNoneOfItsBoxes) {
 
   EXPECT_EQ(dialog.show_modal(), 1);
 
-  EXPECT_EQ(seen, (std::vector<std::string>{join_path(folder, "A.CNC"), error_question("B.CNC"),
-                                            std::string(kRunSucceededMessage)}));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      join_path(folder, "A.CNC"),
+                      error_question("B.CNC", describe(ConvertStatus::kInputOpenFailed)),
+                      std::string(kRunSucceededMessage)}));
   EXPECT_EQ(read_file(to_path(join_path(folder, "A.CN1"))), kNeedsZeroPointConverted);
   EXPECT_EQ(read_file(to_path(join_path(folder, "C.CN1"))), "N10 G1 D1\r\n");
 }
@@ -489,7 +491,7 @@ TEST(Win32MainDialogModalTest, EscOnAHelpPopupClosesOnlyThePopup) {
   EXPECT_EQ(dialog.show_modal(), 1) << "Esc ended the dialog";
   EXPECT_NE(popup, nullptr);
   EXPECT_FALSE(popup_open_at_closing_message);
-  EXPECT_EQ(load_saved_options(join_path(folder, kOptionsFileName)).prefix, "getippt");
+  EXPECT_EQ(load_saved_options(join_path(folder, kOptionsFileName)).options.prefix, "getippt");
 }
 
 }  // namespace

@@ -207,9 +207,10 @@ TEST_F(Win32MissingParameterDialogTest, ViewFileTellsWhenTheEditorDoesNotStart) 
   const struct {
     const char* name;
     std::string editor, input_path;
+    bool too_long;
   } rows[] = {
-      {"editor missing", missing_editor, "WELLE 1.CNC"},
-      {"command line too long", editor_, std::string(kCommandLineSize, 'p') + ".CNC"},
+      {"editor missing", missing_editor, "WELLE 1.CNC", false},
+      {"command line too long", editor_, std::string(kCommandLineSize, 'p') + ".CNC", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -224,8 +225,8 @@ TEST_F(Win32MissingParameterDialogTest, ViewFileTellsWhenTheEditorDoesNotStart) 
 
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(kViewFileButton, BN_CLICKED), 0);
 
-    const UserMessage expected{editor_not_started_message(row.editor), "", MessageButtons::kOk,
-                               MessageIcon::kWarning};
+    const UserMessage expected{editor_not_started_message(row.editor, row.too_long), "",
+                               MessageButtons::kOk, MessageIcon::kWarning};
     EXPECT_EQ(script.boxes, std::vector<UserMessage>{expected});
     EXPECT_NE(expected.text.find("\"" + row.editor + "\""), std::string::npos);
     EXPECT_FALSE(dialog.view().result().has_value()) << "the dialog stays open";

@@ -137,10 +137,14 @@ std::optional<std::string> editor_command_line(std::string_view editor, std::str
   return command_line;
 }
 
-std::string editor_not_started_message(std::string_view editor) {
-  return "Die Datei kann nicht angezeigt werden: Der Editor \"" + std::string(editor) +
-         "\" konnte nicht gestartet werden.\rBitte prüfen Sie, ob der Windows-Editor "
-         "installiert ist.";
+std::string editor_not_started_message(std::string_view editor, bool path_too_long) {
+  const std::string named = "\"" + std::string(editor) + "\"";
+  if (path_too_long)
+    return "Die Datei kann nicht angezeigt werden: Ihr Pfad ist für den Editor " + named +
+           " zu lang.";
+  return "Die Datei kann nicht angezeigt werden: Der Editor " + named +
+         " konnte nicht gestartet werden.\rBitte prüfen Sie, ob der Windows-Editor installiert "
+         "ist.";
 }
 
 HWND Win32ShellServices::help_popup() const {
@@ -185,7 +189,7 @@ void Win32ShellServices::open_in_editor(const std::string& file_path,
   const std::optional<std::string> command =
       editor_command_line(editor_, to_ansi(error ? file_path : from_path(absolute)));
   if (!command || !start_editor(*command, working_folder)) {
-    const std::string text = to_ansi(editor_not_started_message(editor_));
+    const std::string text = to_ansi(editor_not_started_message(editor_, !command));
     MessageBoxA(owner_, text.c_str(), "", MB_OK | MB_ICONWARNING);
   }
 }

@@ -63,8 +63,9 @@ std::string folder_picker_title(std::string_view folder);
 // kCommandLineSize with its terminator.
 std::optional<std::string> editor_command_line(std::string_view editor, std::string_view path);
 
-// The message shown when the editor `editor` could not be started on a file.
-std::string editor_not_started_message(std::string_view editor);
+// The message shown when the editor `editor` could not be started on a file: it is not
+// there, or the file's path makes its command line too long.
+std::string editor_not_started_message(std::string_view editor, bool path_too_long);
 
 }  // namespace tx8conv
 
