@@ -4,13 +4,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <utility>
 
-#include "base/native_path.h"
 #include "engine/byte_search.h"
 #include "engine/chunk_index.h"
 #include "engine/file_io.h"
@@ -671,9 +669,7 @@ ConvertStatus convert_file_uncommitted(const std::string& input_path,
   if (read) *read = input.identity();
   if (!output_path.empty()) {
     if (input.is_same_file_as(output_path)) return ConvertStatus::kSameFile;
-    const std::filesystem::path output_file = to_path(output_path);
-    if (name_too_long(from_path(output_file.parent_path()), from_path(output_file.filename())))
-      return ConvertStatus::kNameTooLong;
+    if (name_too_long(output_path)) return ConvertStatus::kNameTooLong;
     if (!output.open(output_path, options.faults)) return ConvertStatus::kOutputOpenFailed;
   }
   NullSink dry_run;

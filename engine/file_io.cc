@@ -177,16 +177,19 @@ bool InputFile::fit_to_room(std::size_t& size) const {
   return true;
 }
 
-bool name_too_long(const std::string& folder, std::string_view name) {
+bool name_too_long(const std::string& path) {
+  const std::size_t separator = path.find_last_of(kPathSeparators);
+  const std::string_view name =
+      separator == std::string::npos ? path : std::string_view(path).substr(separator + 1);
 #ifdef _WIN32
-  (void)folder;
   return to_path(name).native().size() > 255;  // UTF-16 units, on every Windows file system
 #else
   // Every file system of Linux holds names this long (encrypted folders hold the fewest), so
   // that only a long name costs the question to the system.
   constexpr std::size_t kNameEveryFileSystemHolds = 143;
   if (name.size() <= kNameEveryFileSystemHolds) return false;
-  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   return longest > 0 && name.size() > static_cast<std::size_t>(longest);
 #endif
 }

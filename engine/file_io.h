@@ -111,9 +111,9 @@ class PendingOutput : public ByteSink {
   std::uint64_t room_ = UINT64_MAX;  // bytes that can still be written
 };
 
-// True when the file system of `folder` could not give a file the bare name `name` because
-// it is too long.
-bool name_too_long(const std::string& folder, std::string_view name);
+// True when the file system could not give the file at `path` its name because the name is
+// too long for its folder.
+bool name_too_long(const std::string& path);
 
 }  // namespace tx8conv
 
