@@ -17,7 +17,8 @@ class FileFaults {
   virtual int open_input(const std::string& path) = 0;
   // The errno with which creating the output for `final_path` fails, or 0 to create it.
   virtual int create_output(const std::string& final_path) = 0;
-  // Learns that a file that open_input or create_output let open was closed again.
+  // Learns that a file that open_input or create_output let open was closed again, or did
+  // not open after all.
   virtual void closed() = 0;
   // The bytes of the input at `path` that read before reading fails with EIO.
   virtual std::uint64_t input_room(const std::string& path) = 0;

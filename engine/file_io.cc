@@ -29,6 +29,13 @@ bool fault_fails_open(int error) {
   return true;
 }
 
+// Tells a test's `faults`, when given, that an open they let through failed after all, so
+// that they count no file open that is not. Returns false.
+bool open_failed(FileFaults* faults) {
+  if (faults) faults->closed();
+  return false;
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -70,11 +77,9 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path, FileFaults* faults) {
   if (faults && fault_fails_open(faults->open_input(path))) return false;
-  if (!is_regular_file(path)) return false;
-  file_ = open_file(path, "rb");
+  if (!is_regular_file(path) || !(file_ = open_file(path, "rb"))) return open_failed(faults);
   path_ = path;
   faults_ = faults;
-  if (!file_) return false;
   identity_ = identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file_))))
                   .value_or(FileIdentity());
   return true;
@@ -131,12 +136,12 @@ bool InputFile::open(const std::string& path, FileFaults* faults) {
   if (faults && fault_fails_open(faults->open_input(path))) return false;
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor_ < 0) return false;
+  if (descriptor_ < 0) return open_failed(faults);
   struct stat status;
   if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor_);
     descriptor_ = -1;
-    return false;
+    return open_failed(faults);
   }
   path_ = path;
   identity_ = identity_from(status);
@@ -239,7 +244,7 @@ bool PendingOutput::open(const std::string& final_path, FileFaults* faults) {
     }
   }
 #endif
-  if (!open_named()) return false;
+  if (!open_named()) return open_failed(faults);
   faults_ = faults;
   return true;
 }
