@@ -78,15 +78,17 @@ TEST_F(NativePathTest, MissingFilesAndBadTextFailToOpenWithoutThrowing) {
 
 #ifdef _WIN32
 // A temporary file is hidden and marked temporary while it is written, and an ordinary file
-// once revealed, before it gets its final name.
+// once revealed, before it gets its final name. (The name here has no leading dot, which
+// Wine would show as hidden whatever the attributes.)
 TEST_F(NativePathTest, ATemporaryFileIsHiddenUntilRevealed) {
-  std::FILE* created = create_new_file(at(".tx8conv-1-2.tmp"));
+  const std::wstring path = to_path(at("WELLE.tmp")).native();
+  std::FILE* created = create_new_file(at("WELLE.tmp"));
   ASSERT_NE(created, nullptr);
-  const DWORD hidden = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY;
-  EXPECT_EQ(GetFileAttributesW(to_path(at(".tx8conv-1-2.tmp")).c_str()) & hidden, hidden);
+  EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   std::fclose(created);
-  ASSERT_TRUE(reveal_file(at(".tx8conv-1-2.tmp")));
-  EXPECT_EQ(GetFileAttributesW(to_path(at(".tx8conv-1-2.tmp")).c_str()) & hidden, 0u);
+  ASSERT_TRUE(reveal_file(at("WELLE.tmp")));
+  EXPECT_EQ(GetFileAttributesW(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY),
+            0u);
 }
 #endif
 

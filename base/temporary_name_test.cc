@@ -35,7 +35,7 @@ TEST(TemporaryNameTest, CreatedNamesAreTemporaryNamesBesideTheFinalPath) {
       });
   ASSERT_NE(file, nullptr);
   std::fclose(file);
-  EXPECT_TRUE(std::filesystem::equivalent(to_path(path).parent_path(), folder)) << path;
+  EXPECT_EQ(to_path(path).parent_path(), (folder / "WELLE.CN1").parent_path()) << path;
   EXPECT_TRUE(is_temporary_name(from_path(to_path(path).filename()))) << path;
   std::filesystem::remove(to_path(path));
 }

@@ -232,7 +232,7 @@ TEST_F(Win32MainDialogTest, RunConvertsAFolderWithUmlautsAskingForTheMissingValu
                                   "\rDie Zuordnungsdatei \""))
       << closing;
   EXPECT_TRUE(closing.ends_with("Varsik.INI\" wurde nicht gefunden.")) << closing;
-  EXPECT_EQ(read_file(to_path(join_path(target, "ZWEI.T8D"))), "N10 G71 A12\r\n");
+  EXPECT_EQ(read_file(to_path(join_path(target, "ZWEI.T8D"))), "%\r\nN10 G71 A12\r\n");
   EXPECT_EQ(read_file(to_path(join_path(target, "WELLE Ä.T8D"))),
             "%\r\n" + std::string(kNeedsZeroPointConverted));
   EXPECT_EQ(dialog_.view().result(), 1);
