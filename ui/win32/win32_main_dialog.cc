@@ -1,8 +1,27 @@
 #include "ui/win32/win32_main_dialog.h"
 
+#include <utility>
+
 #include "ui/win32/dialog_templates.h"
 
 namespace tx8conv {
+namespace {
+
+// Gives `window` the program's icon for its caption, the task bar and Alt+Tab, at the sizes
+// the system draws them, where the executable holds it (the templates name no icon).
+void show_program_icon(HWND window) {
+  const HINSTANCE module = GetModuleHandleA(nullptr);
+  const std::pair<WPARAM, int> icons[] = {{ICON_BIG, SM_CXICON}, {ICON_SMALL, SM_CXSMICON}};
+  for (const auto& [which, metric] : icons) {
+    const int size = GetSystemMetrics(metric);
+    // A shared icon lives as long as the module: nothing to destroy.
+    if (HANDLE icon =
+            LoadImageA(module, MAKEINTRESOURCEA(kProgramIcon), IMAGE_ICON, size, size, LR_SHARED))
+      SendMessageA(window, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
+}  // namespace
 
 Win32MainDialog::Win32MainDialog(const std::string& editor)
     : shell_(editor), parameter_dialog_(editor), logic_(view_, shell_, parameter_dialog_) {}
@@ -25,6 +44,7 @@ INT_PTR CALLBACK Win32MainDialog::procedure(HWND window, UINT message, WPARAM wp
   if (self == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
+      show_program_icon(window);
       self->view_.attach(window);
       self->shell_.attach(window);
       self->parameter_dialog_.attach(window);

@@ -82,6 +82,9 @@ TEST_F(Win32MainDialogTest, OpensWithTheControlsOfTheLayoutAndTheDefaults) {
   expect_controls_as_laid_out(window_, main_dialog_layout());
   EXPECT_NE(GetWindowLongA(window_, GWL_EXSTYLE) & WS_EX_CONTEXTHELP, 0);
   EXPECT_EQ(window_text(window_), main_dialog_layout().title);
+  // The program's icon in the caption, the task bar and Alt+Tab.
+  EXPECT_NE(SendMessageA(window_, WM_GETICON, ICON_BIG, 0), 0);
+  EXPECT_NE(SendMessageA(window_, WM_GETICON, ICON_SMALL, 0), 0);
 
   const SavedOptions first_start;
   const std::map<int, std::string> replaced = {{kSourceFolderField, first_start.source_folder},
