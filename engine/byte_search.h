@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -113,6 +114,15 @@ std::size_t find_first_byte_in_padded(std::string_view text, std::size_t pos) {
 #else
   return find_first_byte<kBytes...>(text, pos);
 #endif
+}
+
+// find_first_byte for the bytes of a constant array, such as a table's letters.
+template <const auto& kBytes>
+std::size_t find_any_byte(std::string_view text, std::size_t pos) {
+  return [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    return find_first_byte<kBytes[kIndex]...>(text, pos);
+  }
+  (std::make_index_sequence<kBytes.size()>());
 }
 
 }  // namespace tx8conv

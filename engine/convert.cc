@@ -90,14 +90,20 @@ class TextWriter {
     flush_when_full();
   }
 
-  // Adds `text` in parentheses that close before its last byte when that is a line feed,
-  // with every line feed turned into CR LF.
-  void write_in_parentheses(std::string_view text) {
-    const bool ends_line = !text.empty() && text.back() == '\n';
-    add_short("(");
-    add_text(text.substr(0, text.size() - ends_line));
-    add_short(")");
-    if (ends_line) add_short("\r\n");
+  // Adds a converted line: `text`, whose line feeds become CR LF, in parentheses when
+  // `parenthesized`, and CR LF when `ends_line`. The parentheses close before a line feed
+  // that ends the text of a line without one of its own.
+  void write_converted(std::string_view text, bool ends_line, bool parenthesized) {
+    if (!parenthesized) {
+      add_text(text);
+      if (ends_line) add_short("\r\n");
+    } else {
+      const bool closes_before = !ends_line && !text.empty() && text.back() == '\n';
+      add_short("(");
+      add_text(text.substr(0, text.size() - closes_before));
+      add_short(")");
+      if (ends_line || closes_before) add_short("\r\n");
+    }
     flush_when_full();
   }
 
@@ -279,6 +285,8 @@ class StreamConversion {
                  1,   &cycle_values_} {
     // A piece's body goes to the writer, which reads past it.
     partial_.reserve(kMaxPieceLength + 1 + TextWriter::kSlack);
+    line_.reserve(kMaxPieceLength + 1);
+    replacement_.reserve(64);
   }
 
   // Converts the whole text, with the prefix before it and the suffix after it.
@@ -348,57 +356,89 @@ class StreamConversion {
   ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
-    if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) {
-      number_line(begin);
-      return convert_in_pieces(line);
-    }
+    number_line(begin);
+    if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) return convert_in_pieces(line);
     const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
     const std::string_view body = line.substr(0, line.size() - 1 - crlf);
     // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
     // 64 bytes or more is looked into as the scanner would.
-    std::uint64_t words = 0;
     std::optional<FoundWord> first;
     if (body.size() < 64) {
-      words = words_in(index, begin, body.size());
-      const auto pos = static_cast<std::size_t>(std::countr_zero(words));
-      if (words != 0) first = FoundWord{pos, *word_at(line.data() + pos)};
+      if (const std::uint64_t words = words_in(index, begin, body.size())) {
+        const auto pos = static_cast<std::size_t>(std::countr_zero(words));
+        first = FoundWord{pos, *word_at(line.data() + pos)};
+      }
     } else {
       first = find_word(body, 0);
     }
-    const bool only_word = words != 0 && (words & (words - 1)) == 0;
-    bool changed = false;
-    if (first) {
-      if (only_word && rule_only_reads(first->match.code)) {
-        if (options_.observer) number_line(begin);  // the review shows it
-        convert_read_only_line(body, *first, changed);
-      } else if (is_subroutine_call(first->match.code) && !options_.observer &&
-                 convert_call_line(begin, line, body, crlf, *first)) {
-        return ScanStatus::kHandled;
-      } else if (!options_.observer && convert_in_place(begin, line, body, crlf, *first)) {
-        return ScanStatus::kHandled;
-      } else {
-        number_line(begin);
-        const ScanStatus scan = convert_piece(body, true, *first, changed);
-        if (scan != ScanStatus::kHandled) {
-          flush_verbatim(line.data());
-          return scan;
-        }
-      }
-    } else {
-      pass_unchanged_piece(true);
+    if (!first) {
+      pass_line_without_words(true);
+      // A line without words is marked for its bare line feed, which becomes CR LF.
+      if (!crlf) write_line_anew(line, [&] { writer_.write_line(body, true); });
+      return ScanStatus::kHandled;
     }
-    // Unchanged and ending in CR LF: the output is the chunk's bytes.
-    if (crlf && !changed) return ScanStatus::kHandled;
-    flush_verbatim(line.data());
-    emit(body, true, changed);
-    verbatim_begin_ = line.data() + line.size();
+    // A run with an observer keeps the line as read for it: the rules work on a copy.
+    LineText text = options_.observer ? LineText::copied(body, true, line_)
+                                      : LineText::in_place(input_.bytes(begin, body.size()), true,
+                                                           line_, replacement_);
+    const ScanStatus scan = scan_line_from(text, context_, *first);
+    if (scan != ScanStatus::kHandled) {
+      flush_verbatim(line.data());
+      return scan;
+    }
+    bool parenthesized = false;
+    const bool changed = finish_piece(body, true, text, parenthesized);
+    if (changed)
+      write_changed_line(line, body, crlf, text, parenthesized);
+    else if (!crlf)
+      write_line_anew(line, [&] { writer_.write_line(body, true); });
+    // Else the output is the chunk's bytes, in the run written as they stand.
     return ScanStatus::kHandled;
   }
 
+  // Writes the changed line `line` of the chunk (`body` without its end), converted in
+  // `text`. A line in place that ends in CR LF keeps its bytes around its replaced stretch
+  // in the run of bytes written as they stand, its turned letters among them.
+  void write_changed_line(std::string_view line, std::string_view body, bool crlf, LineText& text,
+                          bool parenthesized) {
+    if (text.in_place() && !parenthesized) {
+      const LineEdit edit = text.edit();
+      if (!crlf) {
+        return write_line_anew(line, [&] {
+          writer_.write_line_replacing(body, edit.begin, edit.end, edit.replacement);
+        });
+      }
+      if (!edit.replaces()) return;
+      flush_verbatim(body.data() + edit.begin);
+      writer_.write_inserted(edit.replacement);
+      verbatim_begin_ = body.data() + edit.end;
+      return;
+    }
+    if (text.in_place() && !text.edit().replaces())
+      return write_line_anew(line, [&] { writer_.write_line_in_parentheses(body, true); });
+    const std::string_view converted = text.view();
+    write_line_anew(line, [&] { writer_.write_converted(converted, true, parenthesized); });
+  }
+
+  // Ends the run of bytes written as they stand before the chunk's `line`, has `write` write
+  // the line, and begins the next run after it.
+  template <class Write>
+  void write_line_anew(std::string_view line, Write write) {
+    flush_verbatim(line.data());
+    write();
+    verbatim_begin_ = line.data() + line.size();
+  }
+
   // Takes note of whole lines that the index passes on unchanged.
-  void pass_unchanged_lines() {
+  void pass_unchanged_lines() { pass_line_without_words(false); }
+
+  // Takes note of a line or piece that holds no word, which begins and ends as every line
+  // does, counting its line feed when `ends_line`.
+  void pass_line_without_words(bool ends_line) {
     ConversionState& flags = context_.run.flags;
-    flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
+    flags.begin_line();
+    flags.end_line();
+    context_.line_number += ends_line;
   }
 
   // Converts `bytes` piece by piece: moves them into partial_, dropping carriage returns,
@@ -426,133 +466,47 @@ class StreamConversion {
     return ScanStatus::kHandled;
   }
 
+  // Converts the piece gathered in partial_ on a copy.
   ScanStatus convert_partial() {
     const bool ends_line = partial_.back() == '\n';
     const std::string_view body(partial_.data(), partial_.size() - ends_line);
-    bool changed = false;
-    if (const std::optional<FoundWord> first_word = find_word(body, 0)) {
-      const ScanStatus scan = convert_piece(body, ends_line, *first_word, changed);
-      if (scan != ScanStatus::kHandled) return scan;
+    const std::optional<FoundWord> first = find_word(body, 0);
+    if (!first) {
+      pass_line_without_words(ends_line);
+      writer_.write_line(body, ends_line);
     } else {
-      pass_unchanged_piece(ends_line);
+      LineText text = LineText::copied(body, ends_line, line_);
+      const ScanStatus scan = scan_line_from(text, context_, *first);
+      if (scan != ScanStatus::kHandled) return scan;
+      bool parenthesized = false;
+      if (finish_piece(body, ends_line, text, parenthesized))
+        writer_.write_converted(text.view(), text.ends_line(), parenthesized);
+      else
+        writer_.write_line(body, ends_line);
     }
-    emit(body, ends_line, changed);
     partial_.clear();
     return ScanStatus::kHandled;
   }
 
-  // Takes note of a piece that the scan leaves as it is (one without words, say), where
-  // it would only clear the line's angle.
-  void pass_unchanged_piece(bool ends_line) {
-    ConversionState& flags = context_.run.flags;
-    flags.comment_out = flags.line_has_angle = flags.angle_pending = false;
-    context_.line_number += ends_line;
-  }
-
-  // Runs the scanner over the piece `body` (followed by a line feed when `ends_line`),
-  // whose first word is `first_word`, leaving the converted text in line_ when `changed`
-  // is set.
-  ScanStatus convert_piece(std::string_view body, bool ends_line, FoundWord first_word,
-                           bool& changed) {
-    line_.assign(body);
-    if (ends_line) line_ += '\n';
-    context_.run.flags.comment_out = false;
-    const ScanStatus scan = scan_line_from(line_, context_, first_word);
-    if (scan != ScanStatus::kHandled) return scan;
-    scanned_in_place_ = false;
-    const bool text_changed = line_.size() != body.size() + ends_line ||
-                              std::string_view(line_).substr(0, body.size()) != body;
-    changed = finish_piece(body, ends_line, text_changed);
-    return ScanStatus::kHandled;
-  }
-
-  // convert_piece for a whole line whose one word only reads it: the rule reads the line
-  // where it stands, and the line, which nothing changes, needs no copy.
-  void convert_read_only_line(std::string_view body, FoundWord word, bool& changed) {
-    context_.run.flags.comment_out = false;
-    scan_line_read_only(body, context_, word);
-    scanned_in_place_ = true;
-    changed = finish_piece(body, true, false);
-  }
-
-  // convert_piece for a whole line (`line`, of the chunk, with its line feed) whose first
-  // word is a subroutine call that maps one number at most: the line is written from its
-  // own bytes and the replacement, with no copy to scan. Returns false, touching nothing,
-  // for any other call line. Not for a run with an observer, which gets the scanned copy.
-  bool convert_call_line(std::size_t begin, std::string_view line, std::string_view body, bool crlf,
-                         FoundWord word) {
-    number_line(begin);  // an unmapped call is kept with it
-    const std::optional<LineEdit> edit = scan_call_line(body, context_, word);
-    if (!edit) return false;
-    finish_edited_line(line, body, crlf, *edit);
-    return true;
-  }
-
-  // convert_piece for a whole line, from `begin` of the chunk, whose scan turns letters and
-  // replaces one stretch of bytes at most (see scan_line_in_place): done on the chunk's own
-  // bytes, which are then the converted line but for that stretch. Returns false, touching
-  // nothing, where the scan might do more. Not for a run with an observer, which must see
-  // the line as read.
-  bool convert_in_place(std::size_t begin, std::string_view line, std::string_view body, bool crlf,
-                        FoundWord word) {
-    LineEdit edit;
-    if (!scan_line_in_place(input_.bytes(begin, body.size()), context_, word, edit, turned_number_))
-      return false;
-    finish_edited_line(line, body, crlf, edit);
-    return true;
-  }
-
-  // What follows the scan of a whole line (`line`, of the chunk) that was converted from
-  // its own bytes and `edit`, by rules that never put a line in parentheses. A line that
-  // ends in CR LF keeps its bytes around the edit in the run of bytes written as they
-  // stand: only the replacement is written on its own.
-  [[gnu::always_inline]] void finish_edited_line(std::string_view line, std::string_view body,
-                                                 bool crlf, const LineEdit& edit) {
-    context_.run.flags.comment_out = false;
-    finish_piece(body, true, edit.changes_line);
-    if (crlf) {
-      if (!edit.changes_line || !edit.replaces()) return;
-      flush_verbatim(body.data() + edit.begin);
-      writer_.write_inserted(edit.replacement);
-      verbatim_begin_ = body.data() + edit.end;
-      return;
-    }
-    flush_verbatim(line.data());
-    writer_.write_line_replacing(body, edit.begin, edit.end, edit.replacement);
-    verbatim_begin_ = line.data() + line.size();
-  }
-
-  // What follows the scan of every piece. Returns whether the piece changed.
-  bool finish_piece(std::string_view body, bool ends_line, bool text_changed) {
-    ConversionState& flags = context_.run.flags;
-    in_parentheses_ = flags.comment_out;
-    flags.comment_out = false;
-    flags.angle_pending &= flags.line_has_angle;
-    const bool changed = in_parentheses_ || text_changed;
+  // What follows the scan of every piece (`body` as read, with a line feed after it when
+  // `ends_line`; `text` as converted). Returns whether the piece changed.
+  bool finish_piece(std::string_view body, bool ends_line, LineText& text, bool& parenthesized) {
+    parenthesized = context_.run.flags.end_line();
+    const bool changed = parenthesized || text.changed();
     context_.stats->lines_changed += changed;
     if (changed && options_.observer) [[unlikely]]
-      report_changed_piece(body, ends_line);
+      report_changed_piece(body, ends_line, text, parenthesized);
     context_.line_number += ends_line;
     return changed;
   }
 
   // Tells the observer of the piece that finish_piece found changed.
-  [[gnu::noinline]] void report_changed_piece(std::string_view body, bool ends_line) {
+  [[gnu::noinline]] void report_changed_piece(std::string_view body, bool ends_line, LineText& text,
+                                              bool parenthesized) {
     const std::string piece = std::string(body) + (ends_line ? "\n" : "");
-    const std::string& scanned = scanned_in_place_ ? piece : line_;
+    const std::string converted = std::string(text.view()) + (text.ends_line() ? "\n" : "");
     options_.observer->line_changed(context_.line_number, piece,
-                                    in_parentheses_ ? in_parentheses(scanned) : scanned);
-  }
-
-  // Writes a converted piece: the piece itself when it is unchanged or was converted where
-  // it stands, else the scanned copy in line_.
-  void emit(std::string_view body, bool ends_line, bool changed) {
-    if (!changed)
-      writer_.write_line(body, ends_line);
-    else if (!scanned_in_place_)
-      in_parentheses_ ? writer_.write_in_parentheses(line_) : writer_.write(line_);
-    else  // a scan that only reads changes a line by putting it in parentheses
-      writer_.write_line_in_parentheses(body, ends_line);
+                                    parenthesized ? in_parentheses(converted) : converted);
   }
 
   // Writes the run of unchanged bytes that ends at `end`.
@@ -568,18 +522,7 @@ class StreamConversion {
 
   // What ends the conversion when the scan reports `status`.
   ConvertStatus result_of(ScanStatus status) const {
-    switch (status) {
-      case ScanStatus::kHandled:
-        return ConvertStatus::kOk;
-      case ScanStatus::kStopped:  // the user's answer to a request for missing values
-        return context_.run.parting.abort_all ? ConvertStatus::kRunEnded
-                                              : ConvertStatus::kAbandoned;
-      case ScanStatus::kRunaway:
-        return ConvertStatus::kRunawayLine;
-      case ScanStatus::kSpeedOutOfRange:
-        return ConvertStatus::kSpeedOutOfRange;
-    }
-    return ConvertStatus::kOk;
+    return convert_status_of(status, context_.run);
   }
 
   InputChunks input_;
@@ -588,15 +531,27 @@ class StreamConversion {
   RepeatedValues cycle_values_;  // before context_, which points to it
   LineContext context_;
   const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
-  long chunk_first_line_ = 0;      // the number of the line that holds the chunk's first byte
-  std::string partial_;            // a piece being gathered
-  std::string line_;               // the piece being converted
-  bool in_parentheses_ = false;    // the piece is written in parentheses
-  bool scanned_in_place_ = false;  // the piece was only read where it stands, not copied to line_
-  char turned_number_[kFormatGBufferSize];  // the angle that a line turned in place gets
+  long chunk_first_line_ = 0;  // the number of the line that holds the chunk's first byte
+  std::string partial_;        // a piece being gathered
+  std::string line_;           // the copy of the line being converted, when it needs one
+  std::string replacement_;    // the new text of a stretch of a line converted in place
 };
 
 }  // namespace
+
+ConvertStatus convert_status_of(ScanStatus status, const RunState& run) {
+  switch (status) {
+    case ScanStatus::kHandled:
+      return ConvertStatus::kOk;
+    case ScanStatus::kStopped:  // the user's answer to a request for missing values
+      return run.parting.abort_all ? ConvertStatus::kRunEnded : ConvertStatus::kAbandoned;
+    case ScanStatus::kRunaway:
+      return ConvertStatus::kRunawayLine;
+    case ScanStatus::kSpeedOutOfRange:
+      return ConvertStatus::kSpeedOutOfRange;
+  }
+  return ConvertStatus::kOk;
+}
 
 std::string_view describe(ConvertStatus status) {
   switch (status) {

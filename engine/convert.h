@@ -96,6 +96,10 @@ inline bool files_opened(ConvertStatus status) {
   return keeps_output(status) || status == ConvertStatus::kAbandoned;
 }
 
+// The status of a file whose conversion ended with the scan's `status`, where `run` tells
+// how the user answered a request for missing values.
+ConvertStatus convert_status_of(ScanStatus status, const RunState& run);
+
 // A short German description of a failure status, for messages and summaries.
 std::string_view describe(ConvertStatus status);
 

@@ -35,9 +35,9 @@ class BlockText {
   std::string_view text() const { return {bytes_, size_}; }
 
  private:
-  // The longest block: the G217 head, six values with their room to write in, five
-  // letters and the line end.
-  char bytes_[9 + 6 * kFormatGBufferSize + 6];
+  // The longest block: the G217 head, six values with their room to write in, and five
+  // letters.
+  char bytes_[9 + 6 * kFormatGBufferSize + 5];
   std::size_t size_ = 0;
 };
 
@@ -47,9 +47,9 @@ constexpr std::size_t kPartGeometryPlaces = 6;  // three
 static_assert(kPartGeometryPlaces + 3 <= RepeatedValues::kPlaces);
 
 // Makes `line` the block of `words` (at most the six of the G217 block), each a text and
-// the value written after it, and a line feed. The values take the places of the run's
-// repeated values from `first_place` on.
-void write_block(std::string& line, LineContext& context, std::size_t first_place,
+// the value written after it, with a line feed of its own. The values take the places of
+// the run's repeated values from `first_place` on.
+void write_block(LineText& line, LineContext& context, std::size_t first_place,
                  std::initializer_list<std::pair<std::string_view, double>> words) {
   BlockText block;
   std::size_t place = first_place;
@@ -57,8 +57,8 @@ void write_block(std::string& line, LineContext& context, std::size_t first_plac
     block.add(text);
     block.add_value(value, place++, context.cycle_values);
   }
-  block.add("\n");
-  line.assign(block.text());
+  line.replace(0, line.size(), block.text());
+  line.end_with_line_feed();
 }
 
 // The field that each parameter word fills, L1 to L12; none for L4, L5, L6 and L12. A
@@ -112,22 +112,21 @@ std::optional<double> cutting_speed(const PartingParameters& p) {
 
 }  // namespace
 
-void apply_parameter_word_rule(std::string_view line, std::size_t& pos, CommandCode code,
-                               RunState& run) {
+void apply_parameter_word_rule(LineText& line, std::size_t& pos, CommandCode code, RunState& run) {
   run.flags.comment_out = true;
   const auto word =
       static_cast<std::size_t>(static_cast<int>(code) - static_cast<int>(CommandCode::kL1));
   if (double PartingParameters::*field = kParameterFields[word])
-    run.parting.*field = read_value_after_slash(line, pos);
+    run.parting.*field = read_value_after_slash(line.view(), pos);
 }
 
-void apply_zero_point_rule(std::string_view line, std::size_t& pos, RunState& run) {
-  run.parting.zero_point = read_value_after_letter(line, pos, 'Z');
+void apply_zero_point_rule(LineText& line, std::size_t& pos, RunState& run) {
+  run.parting.zero_point = read_value_after_letter(line.view(), pos, 'Z');
 }
 
-ScanStatus apply_cycle_rule(std::string& line, std::size_t& pos, LineContext& context) {
+ScanStatus apply_cycle_rule(LineText& line, std::size_t& pos, LineContext& context) {
   RunState& run = context.run;
-  run.cycle_selector = read_value_after_letter(line, pos, 'A');
+  run.cycle_selector = read_value_after_letter(line.view(), pos, 'A');
   const PartingParameters& p = run.parting;
 
   if (run.cycle_selector == 8300) {

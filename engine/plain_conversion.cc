@@ -14,20 +14,6 @@ std::string with_crlf(std::string_view text) {
   return crlf;
 }
 
-ConvertStatus status_of(ScanStatus scan, const RunState& run) {
-  switch (scan) {
-    case ScanStatus::kHandled:
-      return ConvertStatus::kOk;
-    case ScanStatus::kStopped:
-      return run.parting.abort_all ? ConvertStatus::kRunEnded : ConvertStatus::kAbandoned;
-    case ScanStatus::kRunaway:
-      return ConvertStatus::kRunawayLine;
-    case ScanStatus::kSpeedOutOfRange:
-      return ConvertStatus::kSpeedOutOfRange;
-  }
-  return ConvertStatus::kOk;
-}
-
 }  // namespace
 
 PlainConversion convert_plainly(std::string_view input, const ConversionOptions& options,
@@ -48,18 +34,15 @@ PlainConversion convert_plainly(std::string_view input, const ConversionOptions&
     const std::string piece = text.substr(pos, length);
     pos += length;
     std::string line = piece;
-    run.flags.comment_out = false;
     const ScanStatus scan = scan_line(line, context);
     if (scan != ScanStatus::kHandled) {
-      result.status = status_of(scan, run);
+      result.status = convert_status_of(scan, run);
       break;
     }
-    if (run.flags.comment_out) {
-      const bool ends_line = line.back() == '\n';
+    if (run.flags.end_line()) {
+      const bool ends_line = !line.empty() && line.back() == '\n';
       line = "(" + line.substr(0, line.size() - ends_line) + ")" + (ends_line ? "\n" : "");
-      run.flags.comment_out = false;
     }
-    if (!run.flags.line_has_angle) run.flags.angle_pending = false;
     if (line != piece) {
       ++result.stats.lines_changed;
       if (options.observer) options.observer->line_changed(context.line_number, piece, line);

@@ -15,10 +15,23 @@ namespace tx8conv {
 inline constexpr double kMissing = -1.0;
 
 // Flags that carry information from the rules to the file conversion and between lines.
+// Every line, converted or passed on, begins with begin_line and, unless its conversion
+// failed, ends with end_line.
 struct ConversionState {
   bool comment_out = false;     // the current line is written wrapped in parentheses
   bool line_has_angle = false;  // the current line had an A word after a linear move word
   bool angle_pending = false;   // the next such A value is turned by 180 degrees
+
+  // Starts a line, of which no word has been seen.
+  void begin_line() { comment_out = line_has_angle = false; }
+  // Ends the line and returns whether it is written in parentheses. An armed angle turn
+  // stays armed only across a line with an angle.
+  bool end_line() {
+    const bool in_parentheses = comment_out;
+    comment_out = false;
+    angle_pending &= line_has_angle;
+    return in_parentheses;
+  }
   bool operator==(const ConversionState&) const = default;
 };
 

@@ -12,7 +12,7 @@ using namespace scanner_detail;
 // The letters that begin a word, which find_word and the chunk index look for.
 static_assert([] {
   std::array<bool, 256> letters{};
-  for (char c : {'A', 'G', 'L', 'M'}) letters[static_cast<unsigned char>(c)] = true;
+  for (char c : kWordLetters) letters[static_cast<unsigned char>(c)] = true;
   for (int c = 0; c < 256; ++c)
     if (letters[c] != (kWordIndex.letter_row[c] != kNoWordRow)) return false;
   return true;
@@ -32,100 +32,81 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
 
 namespace {
 
-// The rules that only read the line: G59 and the parameter words.
-void run_reading_rule(CommandCode code, std::string_view line, std::size_t& pos, RunState& run) {
-  if (code == CommandCode::kG59)
-    apply_zero_point_rule(line, pos, run);
-  else
-    apply_parameter_word_rule(line, pos, code, run);
-}
-
-ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::size_t start,
-                    LineContext& context) {
-  if (rule_only_reads(code)) {
-    run_reading_rule(code, line, pos, context.run);
-    return ScanStatus::kHandled;
-  }
-  switch (code) {
-    case CommandCode::kG1:
-    case CommandCode::kG9:
-    case CommandCode::kA:
+ScanStatus run_rule(FoundWord word, LineText& line, std::size_t& pos, LineContext& context) {
+  const CommandCode code = word.match.code;
+  switch (rule_of(code)) {
+    case Rule::kLinearMove:
       apply_linear_move_rule(line, pos, context.run.flags);
       return ScanStatus::kHandled;
-    case CommandCode::kG92:
+    case Rule::kPToS:
       apply_p_to_s_rule(line, pos);
       return ScanStatus::kHandled;
-    case CommandCode::kM40:
-    case CommandCode::kM41:
-      apply_spindle_range_rule(line, pos, start, context.remove_m40_m41);
+    case Rule::kSpindleRange:
+      apply_spindle_range_rule(line, pos, word.pos, context.remove_m40_m41);
       return ScanStatus::kHandled;
-    case CommandCode::kG22:
+    case Rule::kCycle:
       return apply_cycle_rule(line, pos, context);
-    default:  // G71, G72, G73
+    case Rule::kParameterWord:
+      apply_parameter_word_rule(line, pos, code, context.run);
+      return ScanStatus::kHandled;
+    case Rule::kZeroPoint:
+      apply_zero_point_rule(line, pos, context.run);
+      return ScanStatus::kHandled;
+    case Rule::kSubroutineCall:
       return apply_subroutine_call_rule(line, pos, context);
   }
+  return ScanStatus::kHandled;
+}
+
+// The first word of `line` at or after `pos`, or nullopt.
+std::optional<FoundWord> find_word(LineText& line, std::size_t pos) {
+  while ((pos = line.find_any<kWordLetters>(pos)) != std::string_view::npos) {
+    std::array<char, 4> bytes;
+    line.four_bytes_at(pos, bytes);
+    if (const std::optional<WordMatch> match = word_at(bytes.data())) return FoundWord{pos, *match};
+    ++pos;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<FoundWord> find_word(std::string_view line, std::size_t pos) {
-  while ((pos = find_first_byte<'A', 'G', 'L', 'M'>(line, pos)) != std::string_view::npos) {
+  while ((pos = find_any_byte<kWordLetters>(line, pos)) != std::string_view::npos) {
     if (const std::optional<WordMatch> match = match_word(line, pos)) return FoundWord{pos, *match};
     ++pos;
   }
   return std::nullopt;
 }
 
-ScanStatus scan_line(std::string& line, LineContext& context) {
+ScanStatus scan_line(LineText& line, LineContext& context) {
   if (const std::optional<FoundWord> first = find_word(line, 0))
     return scan_line_from(line, context, *first);
-  context.run.flags.line_has_angle = false;
+  context.run.flags.begin_line();
   return ScanStatus::kHandled;
 }
 
-void scan_line_read_only(std::string_view line, LineContext& context, FoundWord word) {
-  context.run.flags.line_has_angle = false;
-  std::size_t pos = word.pos + word.match.length;
-  run_reading_rule(word.match.code, line, pos, context.run);
-}
-
-bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
-                        std::span<char, kFormatGBufferSize> room) {
-  ConversionState flags = context.run.flags;
-  flags.line_has_angle = false;
-  std::size_t pos = word.pos + word.match.length;
-  if (word.match.code == CommandCode::kM40 || word.match.code == CommandCode::kM41) {
-    // The scan goes on after a spindle range word: in place only when no word follows,
-    // where removing the word (or keeping it) is all.
-    if (find_word(std::string_view(line.data(), line.size()), pos)) return false;
-    edit = {};
-    if (context.remove_m40_m41) edit = {word.pos, pos, {}, true};
-  } else if (!apply_rule_in_place(line, pos, word.match.code, flags, edit, room)) {
-    // The other rules that may run in place take the rest of the line: no word follows.
-    return false;
-  }
-  context.run.flags = flags;
-  return true;
-}
-
-std::optional<LineEdit> scan_call_line(std::string_view body, LineContext& context,
-                                       FoundWord word) {
-  std::optional<LineEdit> edit =
-      apply_single_call_rule(body, word.pos + word.match.length, context);
-  if (edit) context.run.flags.line_has_angle = false;
-  return edit;
-}
-
-ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord word) {
-  context.run.flags.line_has_angle = false;
+ScanStatus scan_line_from(LineText& line, LineContext& context, FoundWord word) {
+  context.run.flags.begin_line();
   for (;;) {
     std::size_t pos = word.pos + word.match.length;
-    const ScanStatus status = run_rule(word.match.code, line, pos, word.pos, context);
+    const ScanStatus status = run_rule(word, line, pos, context);
     if (status != ScanStatus::kHandled) return status;
     const std::optional<FoundWord> next = find_word(line, pos);
     if (!next) return ScanStatus::kHandled;
     word = *next;
   }
+}
+
+ScanStatus scan_line(std::string& piece, LineContext& context) {
+  const bool ends_line = !piece.empty() && piece.back() == '\n';
+  const std::string original = piece.substr(0, piece.size() - ends_line);
+  std::string copy;
+  LineText line = LineText::copied(original, ends_line, copy);
+  const ScanStatus status = scan_line(line, context);
+  piece = copy;
+  if (line.ends_line()) piece += '\n';
+  return status;
 }
 
 }  // namespace tx8conv

@@ -17,59 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_text.h"
 #include "engine/number.h"
 #include "engine/run_state.h"
+#include "engine/word_table.h"
 
 namespace tx8conv {
-
-// The integer codes of the recognised words.
-enum class CommandCode {
-  kG1 = 1,
-  kG9 = 9,
-  kG22 = 22,
-  kG71 = 71,
-  kG72 = 72,
-  kG73 = 73,
-  kG92 = 92,
-  kL1 = 101,
-  kL2,
-  kL3,
-  kL4,
-  kL5,
-  kL6,
-  kL7,
-  kL8,
-  kL9,
-  kL10,
-  kL11,
-  kL12,
-  kG59 = 114,
-  kM40 = 115,
-  kM41 = 116,
-  kA = 117,
-};
-
-struct CommandWord {
-  CommandCode code;
-  std::string_view word;
-  std::string_view alternative;  // empty: none
-};
-
-// The recognised words in the order in which they are tried.
-inline constexpr std::array<CommandWord, 23> kCommandWordTable = {{
-    {CommandCode::kG1, "G1", "G01"}, {CommandCode::kG9, "G9", "G09"},
-    {CommandCode::kG92, "G92", ""},  {CommandCode::kG22, "G22", ""},
-    {CommandCode::kG71, "G71", ""},  {CommandCode::kG72, "G72", ""},
-    {CommandCode::kG73, "G73", ""},  {CommandCode::kL1, "L1", "L01"},
-    {CommandCode::kL2, "L2", "L02"}, {CommandCode::kL3, "L3", "L03"},
-    {CommandCode::kL4, "L4", "L04"}, {CommandCode::kL5, "L5", "L05"},
-    {CommandCode::kL6, "L6", "L06"}, {CommandCode::kL7, "L7", "L07"},
-    {CommandCode::kL8, "L8", "L08"}, {CommandCode::kL9, "L9", "L09"},
-    {CommandCode::kL10, "L10", ""},  {CommandCode::kL11, "L11", ""},
-    {CommandCode::kL12, "L12", ""},  {CommandCode::kG59, "G59", ""},
-    {CommandCode::kM40, "M40", ""},  {CommandCode::kM41, "M41", ""},
-    {CommandCode::kA, "A", ""},
-}};
 
 // Small enough, with its position, to be passed in two registers.
 struct WordMatch {
@@ -175,14 +128,6 @@ inline std::optional<WordMatch> word_at(const char* bytes) {
   return match_of_entry(scanner_detail::kWordIndex.entries[word_cell_at(bytes)]);
 }
 
-// The position after the parenthesised comment that starts at `pos` (the line's length
-// when it is not closed), or `pos` itself when no '(' stands there.
-inline std::size_t skip_comment(std::string_view line, std::size_t pos) {
-  if (pos >= line.size() || line[pos] != '(') return pos;
-  const std::size_t close = line.find(')', pos);
-  return close == std::string_view::npos ? line.size() : close + 1;
-}
-
 // Finds the replacement of a subroutine number in the run's map.
 class SubroutineLookup {
  public:
@@ -230,54 +175,16 @@ enum class ScanStatus {
   kSpeedOutOfRange,  // a cut-off cycle's cutting speed does not fit 32 bits
 };
 
-// A change of a line that its conversion writes from the line's own bytes: the bytes from
-// `begin` to `end` become `replacement`, which the rule that made the edit keeps alive.
-struct LineEdit {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::string_view replacement;
-  bool changes_line = false;  // the line differs from the line as read
-
-  // True when bytes are replaced, not only turned where they stand.
-  bool replaces() const { return begin != end || !replacement.empty(); }
-};
-
-// Converts one line in place, running the rule of every recognised word.
-ScanStatus scan_line(std::string& line, LineContext& context);
+// Converts one line: begins it (see ConversionState), finds its first word and runs the rule
+// of every recognised word. The caller ends the line when the scan is kHandled.
+ScanStatus scan_line(LineText& line, LineContext& context);
 
 // scan_line for a line whose first word the caller has already found.
-ScanStatus scan_line_from(std::string& line, LineContext& context, FoundWord first);
+ScanStatus scan_line_from(LineText& line, LineContext& context, FoundWord first);
 
-// scan_line_from done on the line's own bytes, for a line whose first word is `word`, where
-// the scan turns letters into others and replaces one stretch of bytes at most: the rules
-// of apply_rule_in_place in rules.h, and a spindle range word that no word follows. Returns
-// true with the edit, whose replacement, if any, is written into `room`. Returns false,
-// touching neither the line nor the state, where the scan might do more. kSearchPadding
-// readable bytes must follow `line`.
-bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,
-                        std::span<char, kFormatGBufferSize> room);
-
-// True for G71, G72 and G73, the subroutine calls.
-inline bool is_subroutine_call(CommandCode code) {
-  return code >= CommandCode::kG71 && code <= CommandCode::kG73;
-}
-
-// scan_line_from for the body of a line (its line feed left off) whose first word `word` is
-// a subroutine call, where the call rule maps one number at most (see
-// apply_single_call_rule): returns the edit, the line's state set as after a scan. Returns
-// nullopt, touching neither the line's state nor the counts, for every other such line.
-// kSearchPadding readable bytes must follow `body`.
-std::optional<LineEdit> scan_call_line(std::string_view body, LineContext& context, FoundWord word);
-
-// True when the rule of `code` only reads the line (it may mark the line to be put in
-// parentheses): G59 and the parameter words.
-inline bool rule_only_reads(CommandCode code) {
-  return code == CommandCode::kG59 || (code >= CommandCode::kL1 && code <= CommandCode::kL12);
-}
-
-// scan_line_from for a line whose only word is `word`, whose rule only reads the line:
-// the line needs no copy, since nothing changes it.
-void scan_line_read_only(std::string_view line, LineContext& context, FoundWord word);
+// scan_line for a piece held as a string with its line feed, if any, at the end, as the plain
+// conversion and the tests hold it: the piece becomes its converted text and line end.
+ScanStatus scan_line(std::string& piece, LineContext& context);
 
 }  // namespace tx8conv
 

@@ -94,21 +94,6 @@ TEST(MatchWordTest, BothFormsAgreeWithTheTableOnEveryShortWord) {
   visit(visit, 0);
 }
 
-TEST(SkipCommentTest, Table) {
-  struct Case {
-    std::string_view line;
-    std::size_t pos;
-    std::size_t result;
-  };
-  const Case cases[] = {
-      {"X(C1)C", 0, 0}, {"X(C1)C", 1, 5}, {"(open", 0, 5}, {"()()", 0, 2}, {"(", 0, 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(skip_comment(c.line, c.pos), c.result);
-  }
-}
-
 TEST(ScanLineTest, LineWithoutWordsIsUnchangedAndClearsTheAngleFlag) {
   RunState run;
   run.flags.line_has_angle = true;

@@ -1,6 +1,5 @@
 // The subroutine call mapping: the number after each A word of a G71, G72 or G73 block is
 // replaced by its TX8D name from the run's map.
-#include <algorithm>
 #include <string>
 
 #include "engine/byte_search.h"
@@ -41,48 +40,24 @@ void count_call(const CallNumber& number, LineContext& context) {
 
 }  // namespace
 
-ScanStatus apply_subroutine_call_rule(std::string& line, std::size_t& pos, LineContext& context) {
-  while (advance_to_any_of<'(', 'A'>(line, pos)) {
+ScanStatus apply_subroutine_call_rule(LineText& line, std::size_t& pos, LineContext& context) {
+  while ((pos = line.find<kCommentOpen, 'A'>(pos)) != std::string_view::npos) {
     pos = skip_comment(line, pos);
-    if (pos < line.size() && line[pos] == 'A') {
+    if (line[pos] == 'A') {
       ++pos;
-      const CallNumber number = look_up_number(line, pos, context);
+      const CallNumber number = look_up_number(line.view(), pos, context);
       count_call(number, context);  // before the line changes under the digits
       if (number.replacement) {
         line.replace(pos, number.consumed, *number.replacement);
         // A replacement that holds an 'A' is scanned as a further call; a map that feeds
         // itself would grow the line for ever.
-        if (line.size() > kMaxLineLength) return ScanStatus::kRunaway;
+        if (line.size() + line.ends_line() > kMaxLineLength) return ScanStatus::kRunaway;
       }
     }
     ++pos;
   }
+  pos = line.size();
   return ScanStatus::kHandled;
-}
-
-std::optional<LineEdit> apply_single_call_rule(std::string_view body, std::size_t pos,
-                                               LineContext& context) {
-  const std::size_t letter = find_first_byte_in_padded<'(', 'A'>(body, pos);
-  if (letter == std::string_view::npos) return LineEdit{};
-  // After the 'A', the rule looks at nothing but the replacement.
-  if (body[letter] == '(' ||
-      find_first_byte_in_padded<'(', 'A'>(body, letter + 1) != std::string_view::npos)
-    return std::nullopt;
-  const CallNumber number = look_up_number(body, letter + 1, context);
-  LineEdit edit;
-  if (number.replacement) {
-    const std::string_view text = *number.replacement;
-    // The rule scans on from the replacement's second byte. A replacement is a few bytes,
-    // which a plain loop looks through at once.
-    const auto stop = [](char c) { return c == '(' || c == 'A'; };
-    if (text.size() > 1 && std::any_of(text.begin() + 1, text.end(), stop)) return std::nullopt;
-    // The line with its line feed must not outgrow the limit.
-    if (body.size() + 1 - number.consumed + text.size() > kMaxLineLength) return std::nullopt;
-    edit = {letter + 1, letter + 1 + number.consumed, text,
-            text != body.substr(letter + 1, number.consumed)};
-  }
-  count_call(number, context);
-  return edit;
 }
 
 }  // namespace tx8conv

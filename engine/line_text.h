@@ -1,0 +1,213 @@
+// The text of one line while the rules convert it (engine-internal).
+//
+// A line is held in one of two forms, and the rules see the same text in both, so each rule
+// is written once and never knows which form it works on:
+// - a copy: a string that every edit changes;
+// - the line's own bytes in the text as read, which take the edits that most lines get
+//   without a copy: letters turned where they stand, and one stretch replaced, whose new
+//   text is kept beside them. An edit that this form cannot hold, or a read of the whole
+//   text after the stretch was replaced, first makes the line a copy (exactly the text it
+//   held), and the rules go on with it.
+//
+// The line's end is not part of the text: ends_line() says whether a line feed follows.
+// Positions are byte indices into the text as it is now; a position at or past its end
+// reads as the end.
+#ifndef TX8CONV_ENGINE_LINE_TEXT_H_
+#define TX8CONV_ENGINE_LINE_TEXT_H_
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/byte_search.h"
+
+namespace tx8conv {
+
+// A change of a line held in place: the bytes from `begin` to `end` of the line as read
+// become `replacement`.
+struct LineEdit {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string_view replacement;
+
+  // True when bytes are replaced, not only turned where they stand.
+  bool replaces() const { return begin != end || !replacement.empty(); }
+};
+
+class LineText {
+ public:
+  // A copy of `original` in `copy`; `original` must outlive the line (changed() reads it).
+  static LineText copied(std::string_view original, bool ends_line, std::string& copy) {
+    copy.assign(original);
+    LineText line(original, ends_line, copy, copy);
+    line.copied_ = true;
+    return line;
+  }
+
+  // The line's own `bytes`, after which kSearchPadding readable bytes follow. A copy, when
+  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`.
+  static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
+                           std::string& room) {
+    LineText line({bytes.data(), bytes.size()}, ends_line, copy, room);
+    line.bytes_ = bytes;
+    return line;
+  }
+
+  std::size_t size() const {
+    if (copied_) return copy_->size();
+    return edited_ ? bytes_.size() - (edit_end_ - edit_begin_) + room_->size() : bytes_.size();
+  }
+
+  // The byte at `pos`, or '\0' at the end.
+  char operator[](std::size_t pos) const {
+    if (pos >= size()) return '\0';
+    if (copied_) return (*copy_)[pos];
+    if (!edited_ || pos < edit_begin_) return bytes_[pos];
+    if (pos < edit_begin_ + room_->size()) return (*room_)[pos - edit_begin_];
+    return bytes_[as_read(pos)];
+  }
+
+  // The position of the first of `kBytes` at or after `pos`, or npos.
+  template <char... kBytes>
+  std::size_t find(std::size_t pos) const {
+    if (copied_) return find_first_byte<kBytes...>(*copy_, pos);
+    const std::string_view bytes(bytes_.data(), bytes_.size());
+    if (!edited_) return find_first_byte_in_padded<kBytes...>(bytes, pos);
+    // Before the stretch, in it, and after it.
+    if (pos < edit_begin_) {
+      const std::size_t found =
+          find_first_byte_in_padded<kBytes...>(bytes.substr(0, edit_begin_), pos);
+      if (found != std::string_view::npos) return found;
+      pos = edit_begin_;
+    }
+    const std::size_t inserted_end = edit_begin_ + room_->size();
+    for (; pos < inserted_end; ++pos) {
+      const char c = (*room_)[pos - edit_begin_];
+      if (((c == kBytes) || ...)) return pos;
+    }
+    const std::size_t found = find_first_byte_in_padded<kBytes...>(bytes, as_read(pos));
+    return found == std::string_view::npos ? found : found + inserted_end - edit_end_;
+  }
+
+  // find for the letters of an array, such as a rule's stops.
+  template <const auto& kLetters>
+  std::size_t find_any(std::size_t pos) const {
+    return [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+      return find<kLetters[kIndex]...>(pos);
+    }
+    (std::make_index_sequence<kLetters.size()>());
+  }
+
+  // The four bytes from `pos` (what follows the text reading as a line's end), for the
+  // scanner's word match: `read` gets them.
+  void four_bytes_at(std::size_t pos, std::array<char, 4>& read) {
+    if (!copied_ && edited_ && pos + 4 > edit_begin_ && pos < edit_begin_ + room_->size())
+      make_copy();  // they would straddle the replaced stretch
+    const std::string_view text = copied_ ? std::string_view(*copy_) : std::string_view{};
+    if (copied_ && pos + 4 > text.size()) {
+      read = {'\n', '\n', '\n', '\n'};
+      text.substr(pos).copy(read.data(), 4);
+      return;
+    }
+    // In place, a line's own bytes are followed by its carriage return or line feed.
+    const char* at = copied_ ? text.data() + pos
+                             : bytes_.data() + (edited_ && pos >= edit_begin_ ? as_read(pos) : pos);
+    read = {at[0], at[1], at[2], at[3]};
+  }
+
+  // The whole text, which the caller reads at once.
+  std::string_view view() {
+    if (copied_) return *copy_;
+    if (edited_) {
+      make_copy();
+      return *copy_;
+    }
+    return {bytes_.data(), bytes_.size()};
+  }
+
+  // Turns the letter at `pos` into `to`.
+  void turn(std::size_t pos, char to) {
+    turned_ = true;
+    if (!copied_ && edited_ && pos >= edit_begin_ && pos < edit_begin_ + room_->size()) make_copy();
+    if (copied_)
+      (*copy_)[pos] = to;
+    else
+      bytes_[edited_ && pos >= edit_begin_ ? as_read(pos) : pos] = to;
+  }
+
+  // Replaces the `count` bytes at `pos` by `text`, which must not lie in the line.
+  void replace(std::size_t pos, std::size_t count, std::string_view text) {
+    if (!copied_ && !edited_) {
+      edited_ = true;
+      edit_begin_ = pos;
+      edit_end_ = pos + count;
+      room_->assign(text);
+      return;
+    }
+    if (!copied_) make_copy();
+    copy_->replace(pos, count, text);
+  }
+
+  bool ends_line() const { return ends_line_; }
+  // Gives the line a line feed of its own, as a cycle block has.
+  void end_with_line_feed() { ends_line_ = true; }
+
+  // True while the text lies in the line's own bytes (with the edit()).
+  bool in_place() const { return !copied_; }
+  // The replaced stretch of a line in place (none: an empty edit at 0).
+  LineEdit edit() const { return edited_ ? LineEdit{edit_begin_, edit_end_, *room_} : LineEdit{}; }
+
+  // True when the text or its line end differs from the line as read.
+  bool changed() const {
+    if (turned_ || ends_line_ != ended_line_) return true;  // a turned letter stays turned
+    if (copied_) return *copy_ != original_;
+    return edited_ &&
+           std::string_view(*room_) != original_.substr(edit_begin_, edit_end_ - edit_begin_);
+  }
+
+ private:
+  LineText(std::string_view original, bool ends_line, std::string& copy, std::string& room)
+      : original_(original),
+        copy_(&copy),
+        room_(&room),
+        ends_line_(ends_line),
+        ended_line_(ends_line) {}
+
+  // The position in the bytes as read of `pos`, which lies after the replaced stretch.
+  std::size_t as_read(std::size_t pos) const {
+    return edit_end_ + (pos - edit_begin_ - room_->size());
+  }
+
+  void make_copy() {
+    const std::string_view bytes(bytes_.data(), bytes_.size());
+    if (edited_) {
+      copy_->assign(bytes.substr(0, edit_begin_));
+      copy_->append(*room_);
+      copy_->append(bytes.substr(edit_end_));
+    } else {
+      copy_->assign(bytes);
+    }
+    copied_ = true;
+    edited_ = false;
+  }
+
+  std::string_view original_;  // the line as read; in place, its own bytes until one is turned
+  std::string* copy_;
+  std::string* room_;
+  std::span<char> bytes_;
+  std::size_t edit_begin_ = 0;
+  std::size_t edit_end_ = 0;
+  bool copied_ = false;
+  bool edited_ = false;
+  bool turned_ = false;
+  bool ends_line_;
+  bool ended_line_;
+};
+
+}  // namespace tx8conv
+
+#endif  // TX8CONV_ENGINE_LINE_TEXT_H_
