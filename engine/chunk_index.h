@@ -19,11 +19,14 @@
 #ifndef TX8CONV_ENGINE_CHUNK_INDEX_H_
 #define TX8CONV_ENGINE_CHUNK_INDEX_H_
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "engine/word_table.h"
 
 namespace tx8conv {
 
@@ -36,13 +39,11 @@ inline constexpr std::size_t kChunkPadding = 128;
 struct BlockClasses {
   std::uint64_t line_feeds = 0;
   std::uint64_t carriage_returns = 0;
-  std::uint64_t linear_move_stops = 0;  // '(', 'C' and 'A'
-  std::uint64_t p_to_s_stops = 0;       // '(' and 'P'
-  // The words by what their rules do:
+  // The words by what their rules do (see word_table.h):
   std::uint64_t always_acts = 0;    // change the line or the state wherever they stand
-  std::uint64_t linear_move = 0;    // G1, G9, A: act at '(', 'C' and 'A' after them
-  std::uint64_t p_to_s = 0;         // G92: acts at '(' and 'P' after it
-  std::uint64_t spindle_range = 0;  // M40, M41: act when removed, else are passed over
+  std::uint64_t when_removing = 0;  // act when the run removes the spindle range words
+  std::array<std::uint64_t, kLineEndRules> line_end_words{};  // act at their stops after them
+  std::array<std::uint64_t, kLineEndRules> line_end_stops{};  // the letters those rules act at
   bool operator==(const BlockClasses&) const = default;
 };
 
@@ -74,13 +75,19 @@ enum class ByteClassifier { kPortable, kSse2, kAvx2, kAvx512 };
 // True when this build and processor can use `classifier`.
 bool can_classify(ByteClassifier classifier);
 
-// The fastest classifier this build and processor can use; all give the same index.
-ByteClassifier best_classifier();
+// The fastest classifier this build and processor can use, chosen once for the process;
+// all give the same index.
+ByteClassifier chosen_classifier();
 
-// Indexes `chunk`, after whose end kChunkPadding bytes are readable. `remove_m40_m41` is
-// the run's option; `classifier` must be one that can_classify allows. A line that began
-// in the chunk before is marked as if it began here: its caller converts it without the
-// index.
+// The name of `classifier`, for reports: "portable", "SSE2", "AVX2" or "AVX-512".
+std::string_view classifier_name(ByteClassifier classifier);
+
+// Indexes `chunk`, after whose end kChunkPadding bytes are readable, with the chosen
+// classifier. `remove_m40_m41` is the run's option. A line that began in the chunk before is
+// marked as if it began here: its caller converts it without the index.
+void index_chunk(std::string_view chunk, bool remove_m40_m41, ChunkIndex& index);
+
+// index_chunk with `classifier`, which must be one that can_classify allows.
 void index_chunk(std::string_view chunk, bool remove_m40_m41, ByteClassifier classifier,
                  ChunkIndex& index);
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/convert.h"
+#include "engine/program_vocabulary.h"
 #include "engine/scanner.h"
 
 namespace tx8conv {
@@ -15,7 +18,8 @@ namespace {
 // A chunk with its padding, which holds digits: a word test that looked past the chunk
 // would see them.
 struct IndexedChunk {
-  IndexedChunk(std::string text, bool remove_m40_m41, ByteClassifier classifier = best_classifier())
+  IndexedChunk(std::string text, bool remove_m40_m41,
+               ByteClassifier classifier = chosen_classifier())
       : bytes(std::move(text)) {
     size = bytes.size();
     bytes.append(kChunkPadding, '7');
@@ -28,44 +32,11 @@ struct IndexedChunk {
   ChunkIndex index;
 };
 
-// Random lines of program text: words of every kind with and without what their rules act
-// on, carriage returns in and at the ends of lines, and lines around a piece's length.
+// Random lines of program text from the tables' vocabulary: words of every kind with and
+// without what their rules act on, carriage returns in and at the ends of lines, and lines
+// around a piece's length.
 std::string random_text(std::mt19937& random, std::size_t size) {
-  static const std::vector<std::string> tokens = {"N10 ",
-                                                  "G1 ",
-                                                  "G01",
-                                                  "G9",
-                                                  "G0 ",
-                                                  "G92 ",
-                                                  "A",
-                                                  "A30",
-                                                  "A-5",
-                                                  "C2",
-                                                  "P7",
-                                                  "(",
-                                                  ")",
-                                                  "X4",
-                                                  "Z",
-                                                  "M40",
-                                                  "M41 ",
-                                                  "M3",
-                                                  "L1/5",
-                                                  "L12",
-                                                  "L13",
-                                                  "G59 Z1",
-                                                  "G71 A5",
-                                                  "G22 A8000",
-                                                  " ",
-                                                  "1",
-                                                  "S100",
-                                                  "\r\n",
-                                                  "\r\n",
-                                                  "\r\n",
-                                                  "\n",
-                                                  "\r",
-                                                  "\xc4",
-                                                  std::string(70, 'Y'),
-                                                  std::string(255, 'W')};
+  static const std::vector<std::string> tokens = program_vocabulary();
   std::string text;
   while (text.size() < size) text += tokens[random() % tokens.size()];
   text.resize(size);
@@ -124,13 +95,31 @@ bool IndexedChunk::marked(std::size_t line_feed) const {
   return is_marked(index, &IndexedBlock::lines_to_convert, line_feed);
 }
 
-constexpr ByteClassifier kFastClassifiers[] = {ByteClassifier::kSse2, ByteClassifier::kAvx2,
-                                               ByteClassifier::kAvx512};
+// The classifiers that compare many bytes at once, each held to the portable one. A set
+// that this machine or build lacks is skipped, and says so: another machine, or the test
+// command's runs under an emulated processor, tests it.
+class FastClassifierTest : public testing::TestWithParam<ByteClassifier> {
+ protected:
+  void SetUp() override {
+    if (!can_classify(GetParam()))
+      GTEST_SKIP() << classifier_name(GetParam())
+                   << " is not tested here: this processor or build does not have it";
+  }
+};
 
-TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
+INSTANTIATE_TEST_SUITE_P(Sets, FastClassifierTest,
+                         testing::Values(ByteClassifier::kSse2, ByteClassifier::kAvx2,
+                                         ByteClassifier::kAvx512),
+                         [](const auto& info) {
+                           std::string name(classifier_name(info.param));
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST_P(FastClassifierTest, GivesTheSameIndexAsThePortableOne) {
+  const ByteClassifier classifier = GetParam();
   std::mt19937 random(4);
-  for (const ByteClassifier classifier : kFastClassifiers) {
-    if (!can_classify(classifier)) continue;
+  {
     for (int round = 0; round < 500; ++round) {
       const bool remove_m40_m41 = round % 2;
       const std::string text = random_text(random, random() % 1500);
@@ -145,7 +134,7 @@ TEST(IndexChunkTest, EveryClassifierGivesTheSameIndex) {
   }
 }
 
-TEST(IndexChunkTest, EveryClassifierFindsTheWordsOfTheTable) {
+TEST_P(FastClassifierTest, FindsTheWordsOfTheTable) {
   // Every letter with every three bytes after it that can matter, at each place of a
   // register: the fast classifiers write the word table out as comparisons.
   const std::string_view alphabet = "AGLMCP(0123456789 \n\r";
@@ -154,8 +143,8 @@ TEST(IndexChunkTest, EveryClassifierFindsTheWordsOfTheTable) {
     for (const char first : alphabet)
       for (const char second : alphabet)
         for (const char third : alphabet) texts.push_back({letter, first, second, third});
-  for (const ByteClassifier classifier : kFastClassifiers) {
-    if (!can_classify(classifier)) continue;
+  const ByteClassifier classifier = GetParam();
+  {
     for (const std::size_t at : {0, 13, 15, 16, 31, 32, 47, 60, 61, 62, 63, 64}) {
       std::string text(128, ' ');
       for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -167,6 +156,22 @@ TEST(IndexChunkTest, EveryClassifierFindsTheWordsOfTheTable) {
                   classify_chunk(indexed.chunk(), ByteClassifier::kPortable));
       }
     }
+  }
+}
+
+// The classifier this process chose, which the test command checks against the processor
+// model it emulates (TX8CONV_EXPECTED_CLASSIFIER names it).
+TEST(IndexChunkTest, ChoosesTheWidestClassifierOnce) {
+  const ByteClassifier chosen = chosen_classifier();
+  std::cout << "chosen classifier: " << classifier_name(chosen) << "\n";
+  EXPECT_TRUE(can_classify(chosen));
+  for (const ByteClassifier wider :
+       {ByteClassifier::kAvx512, ByteClassifier::kAvx2, ByteClassifier::kSse2}) {
+    if (wider == chosen) break;
+    EXPECT_FALSE(can_classify(wider)) << classifier_name(wider);
+  }
+  if (const char* expected = std::getenv("TX8CONV_EXPECTED_CLASSIFIER")) {
+    EXPECT_EQ(classifier_name(chosen), expected);
   }
 }
 

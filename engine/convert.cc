@@ -56,7 +56,7 @@ class InputChunks {
     // The index reads past the text's end; what it reads there is set, though it counts
     // for nothing.
     std::memset(chunk_.get() + size_, 0, kChunkPadding);
-    index_chunk(chunk(), remove_m40_m41_, classifier_, index_);
+    index_chunk(chunk(), remove_m40_m41_, index_);
     return true;
   }
 
@@ -67,7 +67,6 @@ class InputChunks {
   std::unique_ptr<char[]> chunk_;  // kChunkSize bytes and the padding the index reads
   std::size_t size_ = 0;
   bool remove_m40_m41_;
-  ByteClassifier classifier_ = best_classifier();
   ChunkIndex index_;
   bool at_end_ = false;
   bool failed_ = false;
@@ -178,8 +177,8 @@ class TextWriter {
 
   // Adds `body` between `open` and `close`, each of at most two bytes, and CR LF when
   // `ends_line`: with one look at the room left, since most lines are added so.
-  void add_line(std::string_view open, std::string_view body, std::string_view close,
-                bool ends_line) {
+  [[gnu::always_inline]] void add_line(std::string_view open, std::string_view body,
+                                       std::string_view close, bool ends_line) {
     const std::size_t size = open.size() + body.size() + close.size() + 2;
     if (size > kCapacity - size_) {
       flush();
@@ -363,9 +362,11 @@ class StreamConversion {
     // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
     // 64 bytes or more is looked into as the scanner would.
     std::optional<FoundWord> first;
+    std::optional<std::uint64_t> words;
     if (body.size() < 64) {
-      if (const std::uint64_t words = words_in(index, begin, body.size())) {
-        const auto pos = static_cast<std::size_t>(std::countr_zero(words));
+      words = words_in(index, begin, body.size());
+      if (*words != 0) {
+        const auto pos = static_cast<std::size_t>(std::countr_zero(*words));
         first = FoundWord{pos, *word_at(line.data() + pos)};
       }
     } else {
@@ -380,7 +381,7 @@ class StreamConversion {
     // A run with an observer keeps the line as read for it: the rules work on a copy.
     LineText text = options_.observer ? LineText::copied(body, true, line_)
                                       : LineText::in_place(input_.bytes(begin, body.size()), true,
-                                                           line_, replacement_);
+                                                           line_, replacement_, words);
     const ScanStatus scan = scan_line_from(text, context_, *first);
     if (scan != ScanStatus::kHandled) {
       flush_verbatim(line.data());
@@ -510,7 +511,7 @@ class StreamConversion {
   }
 
   // Writes the run of unchanged bytes that ends at `end`.
-  void flush_verbatim(const char* end) {
+  [[gnu::always_inline]] void flush_verbatim(const char* end) {
     if (end > verbatim_begin_) writer_.write_verbatim({verbatim_begin_, end});
     verbatim_begin_ = end;
   }

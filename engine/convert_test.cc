@@ -11,6 +11,7 @@
 
 #include "engine/memory_stream.h"
 #include "engine/plain_conversion.h"
+#include "engine/program_vocabulary.h"
 #include "engine/test_support.h"
 
 namespace tx8conv {
@@ -199,50 +200,7 @@ TEST(ConvertStreamTest, AgreesWithThePlainDefinitionWhateverTheReads) {
   // Blocks of every rule, carriage returns inside and at the ends of lines, lines around
   // 64 bytes (a block of the chunk index) and 259 (a piece), and inputs longer than a read
   // chunk, cut by reads of every size.
-  const std::vector<std::string> tokens = {"N10 ",
-                                           "G1 ",
-                                           "G01 ",
-                                           "G0 ",
-                                           "X12.5 ",
-                                           "Z-3 ",
-                                           "C2 ",
-                                           "A95 ",
-                                           "G1 A30",
-                                           "\r\nG1 A30 F1\r\n",  // arms the turn
-                                           "\r\nG1 X5 C1 A95 C2\r\n",
-                                           "\r\nN20 M41 S800\r\n",
-                                           "\r\nG72 A95\r\n",
-                                           "G9 ",
-                                           "G92 ",
-                                           "P12 ",
-                                           "M40 ",
-                                           "M41 ",
-                                           "M3 ",
-                                           "L1/20 ",
-                                           "L2/80 ",
-                                           "L3/3 ",
-                                           "L7/900 ",
-                                           "L8/0.1 ",
-                                           "L12/4 ",
-                                           "G59 Z100 ",
-                                           "G22 A8300 ",
-                                           "G22 A8001 ",
-                                           "G71 A5 ",
-                                           "G72 A77 ",
-                                           "G73 A ",
-                                           "(NOTE) ",
-                                           "(C A G1) ",
-                                           "A",
-                                           "G",
-                                           "1",
-                                           "\n",
-                                           "\r\n",
-                                           "\r\n",
-                                           "\n",
-                                           "\r",
-                                           std::string(40, 'X'),
-                                           std::string(58, 'Y'),
-                                           std::string(250, 'W')};
+  const std::vector<std::string> tokens = program_vocabulary();
   // Replacements that the scan goes on into, that remove the number, that leave it as it
   // is and that change it into two lines.
   FixedSubroutines map = {{"5", "L5A"}, {"77", ""}, {"1", "1"}, {"95", "9\n5"}};

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,12 +50,20 @@ class LineText {
   }
 
   // The line's own `bytes`, after which kSearchPadding readable bytes follow. A copy, when
-  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`.
+  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`. When
+  // `words` is given, bit i marks where a word of the scanner begins in the bytes as read.
   static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
-                           std::string& room) {
+                           std::string& room, std::optional<std::uint64_t> words = {}) {
     LineText line({bytes.data(), bytes.size()}, ends_line, copy, room);
     line.bytes_ = bytes;
+    line.words_ = words;
     return line;
+  }
+
+  // Where the words begin, bit i for byte i, while the text is the bytes as read but for
+  // turned letters (which are no letters of words); nullopt when that is not known.
+  std::optional<std::uint64_t> known_words() const {
+    return copied_ || edited_ ? std::nullopt : words_;
   }
 
   std::size_t size() const {
@@ -145,7 +154,13 @@ class LineText {
       edited_ = true;
       edit_begin_ = pos;
       edit_end_ = pos + count;
-      room_->assign(text);
+      // Mostly a few bytes, which a loop copies at once where a library call would not.
+      if (text.size() > 16) {
+        room_->assign(text);
+        return;
+      }
+      room_->resize(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i) (*room_)[i] = text[i];
       return;
     }
     if (!copied_) make_copy();
@@ -199,6 +214,7 @@ class LineText {
   std::string* copy_;
   std::string* room_;
   std::span<char> bytes_;
+  std::optional<std::uint64_t> words_;
   std::size_t edit_begin_ = 0;
   std::size_t edit_end_ = 0;
   bool copied_ = false;

@@ -1,5 +1,7 @@
 #include "engine/scanner.h"
 
+#include <bit>
+
 #include "engine/byte_search.h"
 #include "engine/rules.h"
 
@@ -34,32 +36,48 @@ namespace {
 
 ScanStatus run_rule(FoundWord word, LineText& line, std::size_t& pos, LineContext& context) {
   const CommandCode code = word.match.code;
-  switch (rule_of(code)) {
-    case Rule::kLinearMove:
-      apply_linear_move_rule(line, pos, context.run.flags);
-      return ScanStatus::kHandled;
-    case Rule::kPToS:
-      apply_p_to_s_rule(line, pos);
-      return ScanStatus::kHandled;
-    case Rule::kSpindleRange:
-      apply_spindle_range_rule(line, pos, word.pos, context.remove_m40_m41);
-      return ScanStatus::kHandled;
-    case Rule::kCycle:
-      return apply_cycle_rule(line, pos, context);
-    case Rule::kParameterWord:
-      apply_parameter_word_rule(line, pos, code, context.run);
-      return ScanStatus::kHandled;
-    case Rule::kZeroPoint:
-      apply_zero_point_rule(line, pos, context.run);
-      return ScanStatus::kHandled;
-    case Rule::kSubroutineCall:
-      return apply_subroutine_call_rule(line, pos, context);
+  // Tests in the order of how often programs hold the words, not a jump table, whose
+  // target the random order of a program's words would often mispredict.
+  const Rule rule = rule_of(code);
+  if (rule == Rule::kLinearMove) {
+    apply_linear_move_rule(line, pos, context.run.flags);
+  } else if (rule == Rule::kParameterWord) {
+    apply_parameter_word_rule(line, pos, code, context.run);
+  } else if (rule == Rule::kSubroutineCall) {
+    return apply_subroutine_call_rule(line, pos, context);
+  } else if (rule == Rule::kCycle) {
+    return apply_cycle_rule(line, pos, context);
+  } else if (rule == Rule::kSpindleRange) {
+    apply_spindle_range_rule(line, pos, word.pos, context.remove_m40_m41);
+  } else if (rule == Rule::kZeroPoint) {
+    apply_zero_point_rule(line, pos, context.run);
+  } else {
+    apply_p_to_s_rule(line, pos);
   }
   return ScanStatus::kHandled;
 }
 
+// The words of the line are looked for by the letters that begin them; a letter that a rule
+// turns or turns into begins none, so turned letters leave the words where they were.
+static_assert([] {
+  for (const RuleReach& r : kRuleReaches)
+    for (std::string_view letters : {r.turned_from, r.turned_to})
+      for (char c : letters)
+        for (char w : kWordLetters)
+          if (c == w) return false;
+  return true;
+}());
+
 // The first word of `line` at or after `pos`, or nullopt.
 std::optional<FoundWord> find_word(LineText& line, std::size_t pos) {
+  if (const std::optional<std::uint64_t> words = line.known_words()) {
+    const std::uint64_t after = pos >= 64 ? 0 : *words >> pos << pos;
+    if (after == 0) return std::nullopt;
+    pos = static_cast<std::size_t>(std::countr_zero(after));
+    std::array<char, 4> bytes;
+    line.four_bytes_at(pos, bytes);
+    return FoundWord{pos, *word_at(bytes.data())};
+  }
   while ((pos = line.find_any<kWordLetters>(pos)) != std::string_view::npos) {
     std::array<char, 4> bytes;
     line.four_bytes_at(pos, bytes);
@@ -91,7 +109,8 @@ ScanStatus scan_line_from(LineText& line, LineContext& context, FoundWord word) 
   for (;;) {
     std::size_t pos = word.pos + word.match.length;
     const ScanStatus status = run_rule(word, line, pos, context);
-    if (status != ScanStatus::kHandled) return status;
+    // Most rules take the rest of the line.
+    if (status != ScanStatus::kHandled || pos >= line.size()) return status;
     const std::optional<FoundWord> next = find_word(line, pos);
     if (!next) return ScanStatus::kHandled;
     word = *next;

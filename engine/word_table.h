@@ -151,6 +151,16 @@ constexpr std::size_t line_end_place(Rule rule) {
   return place;
 }
 
+// The rule at `place` among those that act to the line's end.
+constexpr Rule line_end_rule(std::size_t place) {
+  for (const RuleReach& r : kRuleReaches) {
+    if (r.reach != Reach::kToLineEnd) continue;
+    if (place == 0) return r.rule;
+    --place;
+  }
+  return Rule::kLinearMove;  // never asked for: there are kLineEndRules places
+}
+
 // The letters at which the kToLineEnd rule `rule` stops: the comment's opening, the letters
 // it turns and those it also acts at.
 template <Rule kRule>
