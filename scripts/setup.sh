@@ -10,6 +10,8 @@ scripts/install-packages.sh \
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core librsvg2-bin \
   clang libclang-rt-14-dev \
   locales bash-completion
+# Runs the tests as processors without AVX-512 or AVX2 (scripts/test-other-processors.sh).
+scripts/install-packages.sh qemu-user
 
 # The number tests prove that a German numeric locale changes nothing.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

@@ -20,6 +20,8 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs"
 done
+# The chunk index and conversion as processors without AVX-512 or AVX2, under qemu-user.
+scripts/test-other-processors.sh build/release
 # The engine's threads under ThreadSanitizer: the batch run's workers that convert files
 # ahead, and the differential runs of the batch with and without them. Address space
 # randomisation off, which some kernels' layouts need for it.
@@ -38,4 +40,5 @@ scripts/fuzz.sh 10
 scripts/test-package.sh
 # The Windows programs, cross-built and tested under Wine.
 scripts/test-windows.sh
-echo "All tests passed (release, sanitizers, fuzz, the Debian package and Windows builds)."
+echo "All tests passed (release, sanitizers, other processors, fuzz, the Debian package and" \
+  "Windows builds)."
