@@ -165,12 +165,11 @@ constexpr Rule line_end_rule(std::size_t place) {
 // it turns and those it also acts at.
 template <Rule kRule>
 inline constexpr auto kStopsOf = [] {
-  constexpr RuleReach r = reach_of(kRule);
-  std::array<char, 1 + r.turned_from.size() + r.also_at.size()> stops{};
+  std::array<char, 1 + reach_of(kRule).turned_from.size() + reach_of(kRule).also_at.size()> stops{};
   stops[0] = kCommentOpen;
   std::size_t n = 1;
-  for (char c : r.turned_from) stops[n++] = c;
-  for (char c : r.also_at) stops[n++] = c;
+  for (char c : reach_of(kRule).turned_from) stops[n++] = c;
+  for (char c : reach_of(kRule).also_at) stops[n++] = c;
   return stops;
 }();
 

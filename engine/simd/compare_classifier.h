@@ -42,9 +42,11 @@ struct CompareClassifier {
     return Simd::select(long_run, Simd::splat(word_classes::kLongRun), slot);
   }
 
-  // The lanes of `slot` in the range `r` of letter `r.letter` in `text`.
-  template <const word_classes::WordRange& r>
+  // The lanes of `text` that hold the letter of the range at `kRange` of the word ranges,
+  // with a digit run whose slot lies in the range.
+  template <std::size_t kRange>
   [[gnu::always_inline]] static Lanes in_range(Bytes text, Bytes slot) {
+    constexpr word_classes::WordRange r = word_classes::kWordRanges[kRange];
     const Lanes letter = Simd::equal(text, Simd::splat(static_cast<std::uint8_t>(r.letter)));
     if constexpr (r.low == r.high) return letter & Simd::equal(slot, Simd::splat(r.low));
     return letter & Simd::at_most(Simd::sub(slot, Simd::splat(r.low)),
@@ -74,7 +76,7 @@ struct CompareClassifier {
     [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
       ((classes.of[word_classes::kWordRanges[kIndex].word_class] =
             classes.of[word_classes::kWordRanges[kIndex].word_class] |
-            in_range<word_classes::kWordRanges[kIndex]>(text, slot)),
+            in_range<kIndex>(text, slot)),
        ...);
     }
     (std::make_index_sequence<word_classes::kRangeCount>());
