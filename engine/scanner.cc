@@ -68,8 +68,19 @@ static_assert([] {
   return true;
 }());
 
+// The first word of `line` at or after `pos`, or nullopt, searched letter by letter.
+std::optional<FoundWord> search_word(LineText& line, std::size_t pos) {
+  while ((pos = line.find_any<kWordLetters>(pos)) != std::string_view::npos) {
+    std::array<char, 4> bytes;
+    line.four_bytes_at(pos, bytes);
+    if (const std::optional<WordMatch> match = word_at(bytes.data())) return FoundWord{pos, *match};
+    ++pos;
+  }
+  return std::nullopt;
+}
+
 // The first word of `line` at or after `pos`, or nullopt.
-std::optional<FoundWord> find_word(LineText& line, std::size_t pos) {
+[[gnu::always_inline]] inline std::optional<FoundWord> find_word(LineText& line, std::size_t pos) {
   if (const std::optional<std::uint64_t> words = line.known_words()) {
     const std::uint64_t after = pos >= 64 ? 0 : *words >> pos << pos;
     if (after == 0) return std::nullopt;
@@ -78,13 +89,7 @@ std::optional<FoundWord> find_word(LineText& line, std::size_t pos) {
     line.four_bytes_at(pos, bytes);
     return FoundWord{pos, *word_at(bytes.data())};
   }
-  while ((pos = line.find_any<kWordLetters>(pos)) != std::string_view::npos) {
-    std::array<char, 4> bytes;
-    line.four_bytes_at(pos, bytes);
-    if (const std::optional<WordMatch> match = word_at(bytes.data())) return FoundWord{pos, *match};
-    ++pos;
-  }
-  return std::nullopt;
+  return search_word(line, pos);
 }
 
 }  // namespace
