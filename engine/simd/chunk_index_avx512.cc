@@ -1,7 +1,8 @@
 // The classifier of AVX-512 (F, BW and VBMI, its byte-wide table lookups): a whole block of
 // 64 bytes at a time, where the processor has it. Four lookups in the tables that
-// word_classes.h generates classify a block: a byte's kinds and its letter's row, the code of
-// the digit run after it, and the classes of the word that the row and the code make.
+// word_classes.h generates classify a block: a byte's kinds (with its letter's row), ten
+// times the first digit after it, the code of the digit run, and the classes of the word
+// that the row and the code make.
 #include "engine/simd/block_index.h"
 #include "engine/simd/target_region.h"
 
@@ -51,8 +52,9 @@ struct Avx512Classifier {
 
     const __mmask64 ascii = ~_mm512_movepi8_mask(text);
     const __m512i kinds = look_up(kLookupTables.kinds, text, ascii);
-    const __m512i cells = _mm512_add_epi8(look_up(kLookupTables.codes, slot),
-                                          look_up(kLookupTables.rows, text, ascii));
+    const __m512i rows = _mm512_and_si512(_mm512_srli_epi16(kinds, kRowShift),
+                                          _mm512_set1_epi8((1 << (8 - kRowShift)) - 1));
+    const __m512i cells = _mm512_add_epi8(look_up(kLookupTables.codes, slot), rows);
     // Where no word stands, the code is 0 and the cell that of a row alone, which has none.
     const __m512i classes = look_up(kLookupTables.classes, cells);
     BlockClasses m;

@@ -156,8 +156,9 @@ static_assert(ranges_agree_with_the_table(),
 // kinds and its letter's row, a slot's code (the slots where some word stands, numbered),
 // and the classes of a word by its code and row. Classes are bits here: bit c for class c.
 struct LookupTables {
-  std::array<std::uint8_t, 128> kinds{};    // by byte below 128: kLineFeedBit, ... stop bits
-  std::array<std::uint8_t, 128> rows{};     // by byte below 128: 1 + the letter's place, or 0
+  // By byte below 128: kLineFeedBit, kCarriageReturnBit, the stop bits, and in the bits from
+  // kRowShift on the row of a word's letter, 1 + its place, or 0.
+  std::array<std::uint8_t, 128> kinds{};
   std::array<std::uint8_t, 128> codes{};    // by slot: code * kRows, 0 where no word stands
   std::array<std::uint8_t, 128> classes{};  // by code * kRows + row
   std::array<std::uint8_t, 64> tens{};      // by the low six bits of a digit: 10 times it
@@ -171,6 +172,7 @@ constexpr std::uint8_t stop_bit(std::size_t place) {
   return static_cast<std::uint8_t>(0x04 << place);
 }
 inline constexpr std::size_t kRows = 1 + kWordLetters.size();
+inline constexpr int kRowShift = 5;
 
 constexpr LookupTables make_lookup_tables() {
   LookupTables t;
@@ -185,7 +187,8 @@ constexpr LookupTables make_lookup_tables() {
   }
   (std::make_index_sequence<kLineEndRules>());
   for (std::size_t place = 0; place < kWordLetters.size(); ++place)
-    t.rows[static_cast<unsigned char>(kWordLetters[place])] = static_cast<std::uint8_t>(1 + place);
+    t.kinds[static_cast<unsigned char>(kWordLetters[place])] |=
+        static_cast<std::uint8_t>((1 + place) << kRowShift);
   for (std::size_t digit = 0; digit < 10; ++digit)
     t.tens[('0' + digit) % 64] = static_cast<std::uint8_t>(10 * digit);
   std::size_t codes = 1;  // 0: no word stands at the slot
@@ -205,7 +208,9 @@ constexpr LookupTables make_lookup_tables() {
   }
   // Every byte's kinds fit a byte, every letter and stop lies below 128, and every class
   // has a bit.
-  t.fits = t.fits && stop_bit(kLineEndRules - 1) != 0 && kClasses <= 8;
+  // The kinds of a byte fit a byte: the stop bits below the row, every row in the bits above.
+  t.fits = t.fits && stop_bit(kLineEndRules - 1) < (1 << kRowShift) &&
+           (kRows - 1) < (1u << (8 - kRowShift)) && kClasses <= 8;
   for (char c : kWordLetters) t.fits = t.fits && static_cast<unsigned char>(c) < 128;
   return t;
 }
