@@ -402,21 +402,23 @@ class StreamConversion {
   // in the run of bytes written as they stand, its turned letters among them.
   void write_changed_line(std::string_view line, std::string_view body, bool crlf, LineText& text,
                           bool parenthesized) {
-    if (text.in_place() && !parenthesized) {
+    if (text.in_place()) {
       const LineEdit edit = text.edit();
-      if (!crlf) {
+      if (!parenthesized && crlf) {
+        if (!edit.replaces()) return;
+        flush_verbatim(body.data() + edit.begin);
+        writer_.write_inserted(edit.replacement);
+        verbatim_begin_ = body.data() + edit.end;
+        return;
+      }
+      if (!parenthesized) {
         return write_line_anew(line, [&] {
           writer_.write_line_replacing(body, edit.begin, edit.end, edit.replacement);
         });
       }
-      if (!edit.replaces()) return;
-      flush_verbatim(body.data() + edit.begin);
-      writer_.write_inserted(edit.replacement);
-      verbatim_begin_ = body.data() + edit.end;
-      return;
+      if (!edit.replaces())
+        return write_line_anew(line, [&] { writer_.write_line_in_parentheses(body, true); });
     }
-    if (text.in_place() && !text.edit().replaces())
-      return write_line_anew(line, [&] { writer_.write_line_in_parentheses(body, true); });
     const std::string_view converted = text.view();
     write_line_anew(line, [&] { writer_.write_converted(converted, true, parenthesized); });
   }
