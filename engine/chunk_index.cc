@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 
-#include "engine/convert.h"
+#include "engine/byte_stream.h"
 #include "engine/scanner.h"
 
 #if defined(__SSE2__)
