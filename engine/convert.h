@@ -72,18 +72,20 @@ inline bool keeps_output(ConvertStatus status) {
   return status == ConvertStatus::kOk || status == ConvertStatus::kRunEnded;
 }
 
+// True when the user, asked for missing values, abandoned the file or ended the run at it.
+inline bool user_stopped(ConvertStatus status) {
+  return status == ConvertStatus::kAbandoned || status == ConvertStatus::kRunEnded;
+}
+
+// True when the entry failed: it was neither converted nor stopped by the user.
+inline bool is_failure(ConvertStatus status) {
+  return status != ConvertStatus::kOk && !user_stopped(status);
+}
+
 // True when the files of an entry could be opened and converted: the user abandoned it or
 // the run, or it was converted.
 inline bool files_opened(ConvertStatus status) {
   return keeps_output(status) || status == ConvertStatus::kAbandoned;
-}
-
-// True when the entry failed: it was neither converted nor stopped by the user.
-inline bool is_failure(ConvertStatus status) { return !files_opened(status); }
-
-// True when the user, asked for missing values, abandoned the file or ended the run at it.
-inline bool user_stopped(ConvertStatus status) {
-  return status == ConvertStatus::kAbandoned || status == ConvertStatus::kRunEnded;
 }
 
 // A short German description of a failure status, for messages and summaries.
