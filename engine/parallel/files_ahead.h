@@ -74,8 +74,8 @@ class FilesAhead {
  public:
   // Starts up to `threads` workers (fewer when the system gives fewer, or when the process
   // may open too few files for them) for `jobs` of the run whose inputs are in
-  // `source_folder` and whose conversions take `options`. Of these a worker uses its own map
-  // lookup and answers for the user, and no observer.
+  // `source_folder` and whose conversions take `options`; a worker puts a map lookup and a
+  // stand-in for the user of its own in place of the run's, and shows no changes.
   FilesAhead(std::vector<FileJob> jobs, std::string source_folder, const ConversionOptions& options,
              std::size_t threads);
 
