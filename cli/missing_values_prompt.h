@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/run_state.h"
-#include "ui/missing_parameter_fields.h"
+#include "frontend/missing_parameter_fields.h"
 
 namespace tx8conv {
 

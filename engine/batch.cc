@@ -26,18 +26,12 @@ namespace tx8conv {
 namespace {
 
 void add_to_summary(const FileOutcome& outcome, BatchSummary& summary) {
-  switch (outcome.status) {
-    case ConvertStatus::kOk:
-      ++summary.converted;
-      break;
-    case ConvertStatus::kAbandoned:
-    case ConvertStatus::kRunEnded:
-      ++summary.abandoned;
-      break;
-    default:
-      ++summary.failed;
-      break;
-  }
+  if (outcome.status == ConvertStatus::kOk)
+    ++summary.converted;
+  else if (user_stopped(outcome.status))
+    ++summary.abandoned;
+  else
+    ++summary.failed;
   summary.lines_changed += outcome.stats.lines_changed;
   summary.cycles_built += outcome.stats.cycles_built;
   summary.calls_mapped += outcome.stats.calls_mapped;
@@ -58,18 +52,18 @@ std::size_t usable_processors() {
   return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Workers that convert `jobs` from `first` on ahead of the run, or null when there are
-// none: fewer than two files, no threads, a dry run that shows its changes (they must come
-// in order), or outputs that could replace inputs.
+// Workers that convert `jobs` from `first` on ahead of the run with its `options`, or null
+// when there are none: fewer than two files, no threads, a dry run that shows its changes
+// (they must come in order), or outputs that could replace inputs.
 std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
+                                              const ConversionOptions& options,
                                               const std::vector<FileJob>& jobs, std::size_t first) {
   const std::size_t threads = worker_threads_for(run.worker_threads, usable_processors());
   if (threads == 0 || jobs.size() < first + 2 || run.observer ||
       !can_convert_ahead(run.source_folder, run.target_folder))
     return nullptr;
-  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41, run.faults};
   auto ahead = std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
-                                            std::move(settings), threads);
+                                            run.source_folder, options, threads);
   return ahead->started() ? std::move(ahead) : nullptr;
 }
 
@@ -217,14 +211,13 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
                       run.dry_run ? std::string() : join_path(run.target_folder, output_names[i])});
     jobs_before[i + 1] = jobs.size();
   }
-  std::unique_ptr<FilesAhead> ahead = start_files_ahead(run, jobs, 0);
-  bool workers_off = false;
-
   SubroutineMap map(run.map_file_path);
   RunMapLookup lookup(map, front_end);
   ConversionOptions options{run.prefix, run.suffix, run.remove_m40_m41,
                             &lookup,    &lookup,    run.observer};
   options.faults = run.faults;
+  std::unique_ptr<FilesAhead> ahead = start_files_ahead(run, options, jobs, 0);
+  bool workers_off = false;
   ConvertStatus last_status = ConvertStatus::kOk;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     if ((summary.interrupted_by = interrupt_signal(run)) != 0) break;
@@ -245,7 +238,7 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     }
     if (outcome.status == ConvertStatus::kInterrupted)
       summary.interrupted_by = interrupt_signal(run);
-    if (!keeps_output(outcome.status) && outcome.status != ConvertStatus::kAbandoned)
+    if (is_failure(outcome.status))
       outcome.cause = outcome.status == ConvertStatus::kNameCollision ? collisions[i]
                                                                       : describe(outcome.status);
     last_status = outcome.status;
@@ -257,7 +250,7 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
       summary.ended_early = true;
       break;
     }
-    if (!files_opened(outcome.status)) {
+    if (is_failure(outcome.status)) {
       ahead.reset();
       if (front_end.ask_yes_no(error_question(outcome.name, outcome.cause))) {
         summary.ended_early = true;
@@ -266,11 +259,11 @@ BatchSummary run_batch(const ConversionRun& run, RunFrontEnd& front_end) {
     }
     // A file that failed for a worker but not for the run met a shortage (of disk space or
     // descriptors, say) that the workers make worse: the run goes on without them.
-    if (worker_failed && files_opened(outcome.status)) workers_off = true;
-    if (!ahead && !workers_off) ahead = start_files_ahead(run, jobs, jobs_before[i + 1]);
+    if (worker_failed && !is_failure(outcome.status)) workers_off = true;
+    if (!ahead && !workers_off) ahead = start_files_ahead(run, options, jobs, jobs_before[i + 1]);
   }
   ahead.reset();  // before the closing message
-  if (summary.interrupted_by == 0 && files_opened(last_status)) {
+  if (summary.interrupted_by == 0 && !is_failure(last_status)) {
     const bool map_missing = !std::filesystem::exists(to_path(run.map_file_path));
     front_end.show_message(closing_message(
         last_status == ConvertStatus::kRunEnded ? kRunEndedMessage : kRunSucceededMessage,

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/byte_stream.h"
 #include "engine/run_state.h"
 #include "engine/scanner.h"
 
@@ -27,25 +28,6 @@ namespace tx8conv {
 class FileFaults;
 struct FileIdentity;
 class PendingOutput;
-
-// The longest line that is handed to the scanner at once.
-inline constexpr std::size_t kMaxPieceLength = 259;
-
-// Where the text of a conversion comes from.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  // Reads up to `size` bytes into `buffer`. Returns the count, 0 at the end, -1 on error.
-  virtual long read(char* buffer, std::size_t size) = 0;
-};
-
-// Where the converted bytes go.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  // Writes all of `bytes`. Returns false when they could not all be written.
-  virtual bool write(std::string_view bytes) = 0;
-};
 
 // Sees every piece that the conversion changed (for reviews before a run).
 class LineObserver {
@@ -88,6 +70,16 @@ enum class ConvertStatus {
 // written (kRunEnded).
 inline bool keeps_output(ConvertStatus status) {
   return status == ConvertStatus::kOk || status == ConvertStatus::kRunEnded;
+}
+
+// True when the user, asked for missing values, abandoned the file or ended the run at it.
+inline bool user_stopped(ConvertStatus status) {
+  return status == ConvertStatus::kAbandoned || status == ConvertStatus::kRunEnded;
+}
+
+// True when the entry failed: it was neither converted nor stopped by the user.
+inline bool is_failure(ConvertStatus status) {
+  return status != ConvertStatus::kOk && !user_stopped(status);
 }
 
 // True when the files of an entry could be opened and converted: the user abandoned it or

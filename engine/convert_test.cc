@@ -356,5 +356,16 @@ TEST_F(ConvertFileTest, DryRunWritesNothing) {
   EXPECT_EQ(names(), (std::vector<std::string>{"PART.CNC"}));
 }
 
+// Every status is exactly one of: converted, stopped by the user, failed; and the files of
+// an entry were opened unless it failed.
+TEST(ConvertStatusTest, EachStatusIsConvertedStoppedOrFailed) {
+  for (int value = 0; value <= static_cast<int>(ConvertStatus::kInterrupted); ++value) {
+    const auto status = static_cast<ConvertStatus>(value);
+    SCOPED_TRACE(describe(status));
+    EXPECT_EQ((status == ConvertStatus::kOk) + user_stopped(status) + is_failure(status), 1);
+    EXPECT_EQ(files_opened(status), !is_failure(status));
+  }
+}
+
 }  // namespace
 }  // namespace tx8conv

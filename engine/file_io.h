@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/convert.h"
+#include "engine/byte_stream.h"
 #include "engine/file_faults.h"
 
 namespace tx8conv {

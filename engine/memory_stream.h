@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/convert.h"
+#include "engine/byte_stream.h"
 
 namespace tx8conv {
 

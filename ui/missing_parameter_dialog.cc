@@ -3,8 +3,9 @@
 #include <string>
 
 #include "engine/number.h"
+#include "frontend/missing_parameter_fields.h"
 #include "ui/dialog_layouts.h"
-#include "ui/missing_parameter_fields.h"
+#include "ui/missing_parameter_controls.h"
 
 namespace tx8conv {
 
@@ -16,8 +17,8 @@ void MissingParameterDialog::open() {
   const ParameterSet asked = asked_set(parting_);
   for (const MissingParameterField& field : kMissingParameterFields) {
     const double value = parting_.*field.value;
-    if (value >= 0) view_.set_control_text(field.control_id, format_g(value));
-    view_.set_enabled(field.control_id, field.set == asked);
+    if (value >= 0) view_.set_control_text(control_of(field), format_g(value));
+    view_.set_enabled(control_of(field), field.set == asked);
   }
   view_.set_title(parting_.input_path);
   parting_.abort_all = false;
@@ -44,7 +45,7 @@ void MissingParameterDialog::accept() {
   const ParameterSet asked = asked_set(parting_);
   for (const MissingParameterField& field : kMissingParameterFields) {
     if (field.set != asked) continue;
-    const std::string text = view_.control_text(field.control_id, kFieldCapacity);
+    const std::string text = view_.control_text(control_of(field), kFieldCapacity);
     // Whatever number starts the text is stored, also when the entry is rejected.
     if (!read_entry(text, parting_.*field.value)) {
       view_.show_message_box(

@@ -16,7 +16,6 @@
 
 #include "engine/run_state.h"
 #include "ui/dialog_view.h"
-#include "ui/missing_parameter_fields.h"
 #include "ui/shell_services.h"
 
 namespace tx8conv {

@@ -2,8 +2,8 @@
 // exactly what the run on its own thread does: over the fuzz target's seed corpus and over
 // generated folders of lathe programs with armed angles at file ends, cycles that ask,
 // answers that abandon a file or end the run, a map that changes between files, inputs that
-// share an output name, a limit of open files, an interrupt, and opens, reads and writes
-// that fail.
+// share an output name, a limit of open files, an interrupt, opens, reads and writes that
+// fail, and a prefix and a suffix.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +42,9 @@ std::string generated_scenario(std::mt19937& random) {
   std::string bytes;
   bytes += static_cast<char>(random());
   bytes += static_cast<char>(random());
+  // As many programs as the first byte asks for, so that the bytes after them are read as
+  // collisions, faults, prefix and suffix, not as the text of programs left over.
+  const int programs = 1 + (bytes[0] & 7);
   const std::string map =
       "[Subroutines]\r\nanz=3\r\n[TX8]\r\nsub1=5\r\nsub2=7\r\nsub3=99\r\n"
       "[TX8D]\r\nsub1=6\r\nsub2=1A\r\nsub3=A99\r\n";
@@ -49,7 +52,7 @@ std::string generated_scenario(std::mt19937& random) {
   bytes += map.substr(0, map.find("sub1=6")) + "sub1=8\r\n" + '\xff';
   for (std::size_t i = pick(7); i > 0; --i) bytes += static_cast<char>(pick(6));
   bytes += '\xff';
-  for (int program = 0; program < 8; ++program) {
+  for (int program = 0; program < programs; ++program) {
     if (pick(12) == 0) {
       bytes += "/\xff";
       continue;
@@ -63,11 +66,18 @@ std::string generated_scenario(std::mt19937& random) {
     bytes += static_cast<char>(pick(3) == 0 ? random() : 0);
     bytes += static_cast<char>(pick(3) == 0 ? 1 + pick(4) : 0);
     bytes += static_cast<char>(pick(4) == 0 ? 1 + pick(8) : 0);
-    for (std::size_t fault = pick(4); fault > 0; --fault) {
+    std::size_t faults = pick(4);
+    for (std::size_t fault = faults; fault > 0; --fault) {
       bytes += static_cast<char>(pick(4));
       bytes += static_cast<char>(pick(8));
       bytes += '\0';
       bytes += static_cast<char>(pick(120));
+    }
+    if (pick(2) == 0) {  // a prefix and a suffix, after all fault groups
+      // The rest are reads that fail after 64 KiB, which no program here reaches.
+      for (; faults < 32; ++faults) bytes += std::string("\x03\x00\xff\xff", 4);
+      static const char* const kEnds[] = {"", "%", "%\n", "O1234\nN5 G90\n", "M30\n", "\r\n\x1a\n"};
+      bytes += std::string(kEnds[pick(std::size(kEnds))]) + '\xff' + kEnds[pick(std::size(kEnds))];
     }
   }
   return bytes;

@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kSectionEnd = '\xff';
+// The fault groups of a scenario: four kinds for each of up to eight programs.
+constexpr std::size_t kMostFaults = 32;
 
 struct Scenario {
   std::size_t programs = 1;
@@ -35,8 +37,10 @@ struct Scenario {
   std::string answers;
   std::vector<std::string> texts;
   std::vector<std::string> names;  // of the programs in the source folder
-  int open_file_limit = 0;         // 0: none
-  int interrupt_at = -1;           // the file as whose start the run is interrupted; -1: none
+  std::string prefix;
+  std::string suffix;
+  int open_file_limit = 0;  // 0: none
+  int interrupt_at = -1;    // the file as whose start the run is interrupted; -1: none
   struct Fault {
     int kind;
     std::size_t program;
@@ -79,9 +83,16 @@ Scenario parse_scenario(std::string_view bytes) {
     if (extra(0) & (1u << i)) s.names[i] = "P" + std::to_string(i - 1) + ".C" + std::to_string(i);
   s.open_file_limit = extra(1) % 5;
   if (extra(2) != 0) s.interrupt_at = static_cast<int>((extra(2) - 1) % s.programs);
-  for (std::size_t at = 3; at + 4 <= bytes.size(); at += 4)
+  std::size_t at = 3;
+  for (; at + 4 <= bytes.size() && s.faults.size() < kMostFaults; at += 4)
     s.faults.push_back({extra(at) % 4, extra(at + 1) % s.programs,
                         static_cast<std::uint64_t>(extra(at + 2)) << 8 | extra(at + 3)});
+  if (s.faults.size() == kMostFaults && at < bytes.size()) {
+    const std::string_view rest = bytes.substr(at);
+    const std::size_t end = rest.find(kSectionEnd);
+    s.prefix = rest.substr(0, end);
+    if (end != std::string_view::npos) s.suffix = rest.substr(end + 1);
+  }
   return s;
 }
 
@@ -221,6 +232,8 @@ std::string run_once(const Scenario& s, const fs::path& root, const std::string&
   run.file_mask = "P*";
   run.target_folder = target.string();
   run.new_extension = "CN1";
+  run.prefix = s.prefix;
+  run.suffix = s.suffix;
   run.map_file_path = map_path.string();
   run.remove_m40_m41 = s.remove_m40_m41;
   run.dry_run = s.dry_run;

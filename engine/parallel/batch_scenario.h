@@ -17,9 +17,12 @@
 // is that of program i-1; a byte that, when not 0, limits the files open at once to its
 // value modulo 5 (the run's input and output count, so 2 lets the run convert a file alone);
 // a byte that, when not 0, interrupts the run as file (value - 1) modulo the number of
-// programs starts; then groups of four bytes, each a fault of one file: its kind (modulo 4:
-// opening the input fails, creating the output fails, writing fails after the offset,
-// reading fails after the offset), the program (modulo their number) and a two-byte offset.
+// programs starts; then up to 32 groups of four bytes, each a fault of one file: its kind
+// (modulo 4: opening the input fails, creating the output fails, writing fails after the
+// offset, reading fails after the offset), the program (modulo their number) and a two-byte
+// offset. Only the first fault of a kind and program counts, so 32 groups can hold every
+// fault. After all 32 groups come the run's prefix, up to the next byte 0xFF, and its
+// suffix, to the end; a scenario that ends sooner writes neither.
 #ifndef TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
 #define TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
 

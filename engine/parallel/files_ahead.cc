@@ -55,24 +55,29 @@ bool is_symbolic_link(const std::string& path) {
 }
 
 // Stands in for the user, whom a worker must not ask: abandons the file at the first
-// request and remembers that there was one.
+// request.
 class DeclinedRequests : public MissingParameterRequest {
  public:
   void request_missing_parameters(PartingParameters& parting) override {
     parting.abort_file = true;
-    asked = true;
   }
-  bool asked = false;
 };
+
+// The run's options without what only the run's thread may use.
+ConversionOptions shared_with_workers(ConversionOptions options) {
+  options.subroutines = nullptr;
+  options.responder = nullptr;
+  options.observer = nullptr;
+  return options;
+}
 
 // The one rule by which the run takes a worker's result (see files_ahead.h): converted
 // without a question or a failure, from the very state and map table the run has now.
 bool is_exact_for_run(const AheadResult& result, const RunState& state_at_start,
                       const std::shared_ptr<const SubroutineTable>& map_now,
                       const std::string& input_path) {
-  return result.converted && !result.asked && result.status == ConvertStatus::kOk &&
-         result.assumed.state == state_at_start && result.assumed.map == map_now &&
-         identity_of(input_path) == result.read;
+  return result.status == ConvertStatus::kOk && result.assumed.state == state_at_start &&
+         result.assumed.map == map_now && identity_of(input_path) == result.read;
 }
 
 }  // namespace
@@ -82,9 +87,11 @@ bool can_convert_ahead(const std::string& source_folder, const std::string& targ
   return !fs::equivalent(folder_path(source_folder), folder_path(target_folder), error) && !error;
 }
 
-FilesAhead::FilesAhead(std::vector<FileJob> jobs, AheadSettings settings, std::size_t threads)
+FilesAhead::FilesAhead(std::vector<FileJob> jobs, std::string source_folder,
+                       const ConversionOptions& options, std::size_t threads)
     : jobs_(std::move(jobs)),
-      settings_(std::move(settings)),
+      source_folder_(std::move(source_folder)),
+      options_(shared_with_workers(options)),
       window_(files_ahead_window(threads)),
       workers_(window_ > 0 ? threads : 0, [this](Job& job) { return convert(job); }) {}
 
@@ -100,7 +107,7 @@ std::unique_ptr<AheadResult> FilesAhead::take_next(
   }
   const std::string& input_path = jobs_[submitted_ - workers_.pending()].input_path;
   std::unique_ptr<AheadResult> result = workers_.take();
-  worker_failed = result->converted && !result->asked && !files_opened(result->status);
+  worker_failed = result->status && is_failure(*result->status);
   if (!is_exact_for_run(*result, state_at_start, map_now, input_path)) return nullptr;
   return result;
 }
@@ -109,20 +116,18 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
   auto result = std::make_unique<AheadResult>();
   AssumedStart& assumed = result->assumed;
   assumed.map = job.map;
-  start_file(assumed.state, job.file->input_path, settings_.source_folder);
+  start_file(assumed.state, job.file->input_path, source_folder_);
   if (is_symbolic_link(job.file->input_path)) return result;
 
   TableLookup subroutines(job.map);
   DeclinedRequests questions;
-  const ConversionOptions options{settings_.prefix, settings_.suffix, settings_.remove_m40_m41,
-                                  &subroutines,     &questions,       nullptr,
-                                  settings_.faults};
+  ConversionOptions options = options_;
+  options.subroutines = &subroutines;
+  options.responder = &questions;
   result->state_after = assumed.state;
-  result->status = convert_file_uncommitted(job.file->input_path, job.file->output_path,
-                                            settings_.source_folder, options, result->state_after,
-                                            result->stats, result->output, &result->read);
-  result->converted = true;
-  result->asked = questions.asked;
+  result->status =
+      convert_file_uncommitted(job.file->input_path, job.file->output_path, source_folder_, options,
+                               result->state_after, result->stats, result->output, &result->read);
   return result;
 }
 

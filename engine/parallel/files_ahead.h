@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,22 +56,13 @@ struct AssumedStart {
 // A file converted ahead.
 struct AheadResult {
   AssumedStart assumed;
-  bool converted = false;  // false: the worker left the file to the run
-  bool asked = false;      // the file needed an answer from the user
-  ConvertStatus status = ConvertStatus::kOk;
+  // How the worker's conversion ended; none when the worker left the file to the run. A
+  // worker never asks the user: a file that needs an answer ends as kAbandoned.
+  std::optional<ConvertStatus> status;
   PendingOutput output;  // complete but not yet under its name
   FileIdentity read;     // the input as the worker read it
   FileStats stats;
   RunState state_after;  // the run's state after the file
-};
-
-// What every conversion of the run shares.
-struct AheadSettings {
-  std::string source_folder;
-  std::string prefix;
-  std::string suffix;
-  bool remove_m40_m41 = true;
-  FileFaults* faults = nullptr;
 };
 
 // True when no output of the run can replace one of its inputs: the target folder is
@@ -81,8 +73,11 @@ bool can_convert_ahead(const std::string& source_folder, const std::string& targ
 class FilesAhead {
  public:
   // Starts up to `threads` workers (fewer when the system gives fewer, or when the process
-  // may open too few files for them) for `jobs`.
-  FilesAhead(std::vector<FileJob> jobs, AheadSettings settings, std::size_t threads);
+  // may open too few files for them) for `jobs` of the run whose inputs are in
+  // `source_folder` and whose conversions take `options`; a worker puts a map lookup and a
+  // stand-in for the user of its own in place of the run's, and shows no changes.
+  FilesAhead(std::vector<FileJob> jobs, std::string source_folder, const ConversionOptions& options,
+             std::size_t threads);
 
   // True when workers started; without them take_next never gives a result.
   bool started() const { return workers_.threads() > 0; }
@@ -106,8 +101,9 @@ class FilesAhead {
   std::unique_ptr<AheadResult> convert(const Job& job) const;
 
   const std::vector<FileJob> jobs_;
-  const AheadSettings settings_;
-  const std::size_t window_;  // the most jobs handed out and not yet taken
+  const std::string source_folder_;
+  const ConversionOptions options_;  // without the run's lookup, user and observer
+  const std::size_t window_;         // the most jobs handed out and not yet taken
   std::size_t submitted_ = 0;
   // Last, so that the workers stop before what they use goes.
   OrderedWorkers<Job, std::unique_ptr<AheadResult>> workers_;

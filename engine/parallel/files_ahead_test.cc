@@ -92,7 +92,9 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
     SubroutineMap map(map_path);
     const std::vector<FileJob> jobs = {{(src / "A.CNC").string(), (dst / "FIRST.CN1").string()},
                                        {(src / c.file).string(), (dst / "OUT.CN1").string()}};
-    FilesAhead ahead(jobs, {src.string(), "", "", true}, 1);
+    // The run's options; the workers bring their own map lookup and answers.
+    const ConversionOptions run_options{"%\n", "\nM30\n", true};
+    FilesAhead ahead(jobs, src.string(), run_options, 1);
     RunState state;
     start_file(state, jobs[0].input_path, src.string());
     bool worker_failed = true;
@@ -116,7 +118,9 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
     FileStats own_stats;
     ScriptedResponder no_answers;
     TableLookup map_now(map.current());
-    const ConversionOptions options{"", "", true, &map_now, &no_answers, nullptr};
+    ConversionOptions options = run_options;
+    options.subroutines = &map_now;
+    options.responder = &no_answers;
     ASSERT_EQ(convert_file(jobs[1].input_path, (dst / "OWN.CN1").string(), src.string(), options,
                            own_state, own_stats),
               ConvertStatus::kOk);

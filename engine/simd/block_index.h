@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_stream.h"
 #include "engine/chunk_index.h"
-#include "engine/convert.h"
 
 namespace tx8conv::block_index {
 

@@ -11,6 +11,7 @@
 #include "base/native_path.h"
 #include "engine/file_io.h"
 #include "engine/number.h"
+#include "frontend/missing_parameter_fields.h"
 #include "ui/dialog_layouts.h"
 #include "ui/scripted_view.h"
 #include "ui/win32/win32_test_support.h"

@@ -1,4 +1,4 @@
-#include "ui/missing_parameter_fields.h"
+#include "frontend/missing_parameter_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // The values that a missing-parameter request asks for, as the missing-parameter dialog
-// and the command line's prompt both show and check them.
+// and the command line's prompt both show and check them. Which dialog control holds a
+// value is the dialog's own business (ui/missing_parameter_controls.h).
 //
 // An entry is valid when its whole text is one number as read_number reads it: '40',
 // '0.08', '12.', '.5', '.' and '-3' are; an empty text, '+5', ' 40', '1,5' and '1e3' are not.
-#ifndef TX8CONV_UI_MISSING_PARAMETER_FIELDS_H_
-#define TX8CONV_UI_MISSING_PARAMETER_FIELDS_H_
+#ifndef TX8CONV_FRONTEND_MISSING_PARAMETER_FIELDS_H_
+#define TX8CONV_FRONTEND_MISSING_PARAMETER_FIELDS_H_
 
 #include <array>
 #include <string_view>
@@ -14,7 +15,6 @@
 namespace tx8conv {
 
 struct MissingParameterField {
-  int control_id;  // the field of the missing-parameter dialog
   double PartingParameters::*value;
   ParameterSet set;
   std::string_view label;            // the dialog's label of the field
@@ -37,4 +37,4 @@ bool read_entry(std::string_view text, double& value);
 
 }  // namespace tx8conv
 
-#endif  // TX8CONV_UI_MISSING_PARAMETER_FIELDS_H_
+#endif  // TX8CONV_FRONTEND_MISSING_PARAMETER_FIELDS_H_
