@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/parallel/batch_scenario.h"
+#include "engine/program_vocabulary.h"
 
 namespace tx8conv {
 namespace {
@@ -30,14 +31,16 @@ TEST(BatchDifferentialTest, SeedCorpus) {
   EXPECT_GT(seeds, 0u) << "no seeds in " << corpus;
 }
 
-// A scenario (see batch_scenario.h) of up to eight programs built from lathe blocks.
+// A scenario (see batch_scenario.h) of up to eight programs built from blocks of the tables'
+// vocabulary.
 std::string generated_scenario(std::mt19937& random) {
   const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-  static const char* const kBlocks[] = {
-      "N10 G1 X1 A30", "G1 A10",   "N20 G1 C2", "G01 X5 C-3", "G92 P100",  "M40",       "M41 X1",
-      "L1/40",         "L2/50",    "L3/3",      "L7/1200",    "L8/0.05",   "L9/20",     "L10/5",
-      "L11/1",         "G59 Z100", "G22 A8300", "G22 A8001",  "G71 A5",    "G72 A7 X1", "G73 A99",
-      "(G1 C1)",       "",         "X1 Z1",     "A45",        "G9 A15 C1", "N30 M30",
+  static const std::vector<std::string> kWords = program_vocabulary();
+  // A block of one to four fragments of the tables' vocabulary.
+  const auto block = [&] {
+    std::string text;
+    for (std::size_t n = 1 + pick(4); n > 0; --n) text += kWords[pick(kWords.size())];
+    return text;
   };
   std::string bytes;
   bytes += static_cast<char>(random());
@@ -58,7 +61,7 @@ std::string generated_scenario(std::mt19937& random) {
       continue;
     }
     for (std::size_t line = pick(24); line > 0; --line)
-      bytes += std::string(kBlocks[pick(std::size(kBlocks))]) + (pick(4) ? "\r\n" : "\n");
+      bytes += block() + (pick(4) ? "\r\n" : "\n");
     if (pick(3) == 0) bytes += "G1 A20";  // arms an angle at the very end, without a line feed
     bytes += '\xff';
   }
