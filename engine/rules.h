@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/line_context.h"
 #include "engine/line_text.h"
-#include "engine/scanner.h"
+#include "engine/word_table.h"
 
 namespace tx8conv {
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/line_context.h"
 #include "engine/line_text.h"
 #include "engine/number.h"
 #include "engine/run_state.h"
@@ -127,53 +128,6 @@ inline std::optional<WordMatch> match_of_entry(std::uint16_t entry) {
 inline std::optional<WordMatch> word_at(const char* bytes) {
   return match_of_entry(scanner_detail::kWordIndex.entries[word_cell_at(bytes)]);
 }
-
-// Finds the replacement of a subroutine number in the run's map.
-class SubroutineLookup {
- public:
-  virtual ~SubroutineLookup() = default;
-  // The replacement text for `digits` (possibly empty digits), or nullopt for none. The text
-  // is the lookup's own, not a copy: it stays valid until the lookup is next used or moved
-  // on to another state of the map, so the caller uses it at once.
-  virtual std::optional<std::string_view> find_replacement(std::string_view digits) = 0;
-};
-
-// A subroutine call that the map could not translate.
-struct UnmappedCall {
-  long line_number;
-  std::string digits;
-};
-
-// What the rules did to one file, for summaries and warnings.
-struct FileStats {
-  long lines_changed = 0;
-  long cycles_built = 0;
-  long calls_mapped = 0;
-  long calls_unmapped = 0;
-  std::vector<UnmappedCall> unmapped_calls;  // the first kMaxUnmappedCallsKept of them
-};
-inline constexpr std::size_t kMaxUnmappedCallsKept = 1000;
-
-// A line that grows beyond this has run away (only a map that feeds itself does that).
-inline constexpr std::size_t kMaxLineLength = 65536;
-
-// What the rules need beyond the line itself.
-struct LineContext {
-  RunState& run;
-  bool remove_m40_m41 = true;
-  SubroutineLookup* subroutines = nullptr;  // null: no subroutine call is mapped
-  MissingParameterRequest* responder = nullptr;
-  FileStats* stats = nullptr;              // null: nothing is counted
-  long line_number = 0;                    // of the input line being scanned, for warnings
-  RepeatedValues* cycle_values = nullptr;  // the cycle blocks' values; null: written anew
-};
-
-enum class ScanStatus {
-  kHandled,          // the line was converted
-  kStopped,          // a missing-parameter request ended with an abort flag set
-  kRunaway,          // the line outgrew kMaxLineLength
-  kSpeedOutOfRange,  // a cut-off cycle's cutting speed does not fit 32 bits
-};
 
 // Converts one line: begins it (see ConversionState), finds its first word and runs the rule
 // of every recognised word. The caller ends the line when the scan is kHandled.

@@ -1,4 +1,4 @@
-// Runs a folder of programs described by the input (engine/parallel/batch_scenario.h) once
+// Runs a folder of programs described by the input (engine/batch_scenario.h) once
 // on the run's thread alone and once with workers that convert files ahead, and checks that
 // both showed, asked, counted and wrote exactly the same.
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/parallel/batch_scenario.h"
+#include "engine/batch_scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string difference =

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "engine/parallel/batch_scenario.h"
+#include "engine/batch_scenario.h"
 #include "engine/program_vocabulary.h"
 
 namespace tx8conv {

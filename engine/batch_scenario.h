@@ -23,8 +23,8 @@
 // offset. Only the first fault of a kind and program counts, so 32 groups can hold every
 // fault. After all 32 groups come the run's prefix, up to the next byte 0xFF, and its
 // suffix, to the end; a scenario that ends sooner writes neither.
-#ifndef TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
-#define TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
+#ifndef TX8CONV_ENGINE_BATCH_SCENARIO_H_
+#define TX8CONV_ENGINE_BATCH_SCENARIO_H_
 
 #include <string>
 #include <string_view>
@@ -37,4 +37,4 @@ std::string compare_batch_runs(std::string_view bytes);
 
 }  // namespace tx8conv
 
-#endif  // TX8CONV_ENGINE_PARALLEL_BATCH_SCENARIO_H_
+#endif  // TX8CONV_ENGINE_BATCH_SCENARIO_H_

@@ -1,4 +1,4 @@
-#include "engine/parallel/batch_scenario.h"
+#include "engine/batch_scenario.h"
 
 #include <algorithm>
 #include <atomic>
