@@ -273,19 +273,24 @@ class NullSink : public ByteSink {
 // ending in CR LF that the rules leave alone) extends a run of bytes that is written as it
 // stands. The rest (lines that cross a chunk, hold a carriage return inside or are longer
 // than 64 bytes) are gathered into pieces byte by byte, as the text stream gives them.
-class StreamConversion {
+class StreamConversion : private LineNumbers {
  public:
   StreamConversion(ByteSource& in, ByteSink& out, const ConversionOptions& options, RunState& run,
                    FileStats& stats)
       : input_(in, options.remove_m40_m41),
         writer_(out),
         options_(options),
-        context_{run, options.remove_m40_m41, options.subroutines, options.responder, &stats,
-                 1,   &cycle_values_} {
+        context_{run,
+                 options.remove_m40_m41,
+                 options.subroutines,
+                 options.responder,
+                 &stats,
+                 1,
+                 &cycle_values_,
+                 this} {
     // A piece's body goes to the writer, which reads past it.
     partial_.reserve(kMaxPieceLength + 1 + TextWriter::kSlack);
     line_.reserve(kMaxPieceLength + 1);
-    replacement_.reserve(64);
   }
 
   // Converts the whole text, with the prefix before it and the suffix after it.
@@ -342,10 +347,15 @@ class StreamConversion {
     return convert_in_pieces(chunk.substr(std::max(done, last_line)));
   }
 
-  // Sets the line number for the marked line that begins at `begin` of the chunk. The
-  // conversion of a marked line keeps it only where it is read: by the observer, and by
-  // the rules of the lines that are copied to be scanned (an unmapped call is kept with its
-  // number).
+  // The number of the line being scanned: a whole marked line's is worked out from the
+  // index only when a rule or the observer asks; the pieces count theirs as they go.
+  long current() const override {
+    if (!numbering_marked_line_) return context_.line_number;
+    return chunk_first_line_ + static_cast<long>(line_feeds_before(input_.index(), marked_line_));
+  }
+
+  // Sets the line number for the line that begins at `begin` of the chunk, whose pieces
+  // count on from it.
   void number_line(std::size_t begin) {
     context_.line_number =
         chunk_first_line_ + static_cast<long>(line_feeds_before(input_.index(), begin));
@@ -355,8 +365,12 @@ class StreamConversion {
   ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
-    number_line(begin);
-    if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) return convert_in_pieces(line);
+    if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) {
+      number_line(begin);
+      return convert_in_pieces(line);
+    }
+    marked_line_ = begin;
+    numbering_marked_line_ = true;
     const bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
     const std::string_view body = line.substr(0, line.size() - 1 - crlf);
     // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
@@ -448,6 +462,7 @@ class StreamConversion {
   // and converts partial_ whenever it holds a whole piece (a line feed or kMaxPieceLength
   // characters). What is left of a line stays in partial_.
   ScanStatus convert_in_pieces(std::string_view bytes) {
+    numbering_marked_line_ = false;
     flush_verbatim(bytes.data());
     verbatim_begin_ = bytes.data() + bytes.size();
     while (!bytes.empty()) {
@@ -508,7 +523,7 @@ class StreamConversion {
                                               bool parenthesized) {
     const std::string piece = std::string(body) + (ends_line ? "\n" : "");
     const std::string converted = std::string(text.view()) + (text.ends_line() ? "\n" : "");
-    options_.observer->line_changed(context_.line_number, piece,
+    options_.observer->line_changed(current(), piece,
                                     parenthesized ? in_parentheses(converted) : converted);
   }
 
@@ -534,10 +549,12 @@ class StreamConversion {
   RepeatedValues cycle_values_;  // before context_, which points to it
   LineContext context_;
   const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
-  long chunk_first_line_ = 0;  // the number of the line that holds the chunk's first byte
-  std::string partial_;        // a piece being gathered
-  std::string line_;           // the copy of the line being converted, when it needs one
-  std::string replacement_;    // the new text of a stretch of a line converted in place
+  long chunk_first_line_ = 0;           // the number of the line that holds the chunk's first byte
+  std::size_t marked_line_ = 0;         // where the whole marked line being converted begins
+  bool numbering_marked_line_ = false;  // current() works out that line's number
+  std::string partial_;                 // a piece being gathered
+  std::string line_;                    // the copy of the line being converted, when it needs one
+  ReplacementRoom replacement_;         // the new text of a stretch of a line converted in place
 };
 
 }  // namespace

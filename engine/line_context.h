@@ -44,6 +44,16 @@ inline constexpr std::size_t kMaxUnmappedCallsKept = 1000;
 // A line that grows beyond this has run away (only a map that feeds itself does that).
 inline constexpr std::size_t kMaxLineLength = 65536;
 
+// Tells the number of the line being scanned, for a conversion that works it out only when
+// a rule asks.
+class LineNumbers {
+ public:
+  virtual long current() const = 0;
+
+ protected:
+  ~LineNumbers() = default;
+};
+
 // What the rules need beyond the line itself.
 struct LineContext {
   RunState& run;
@@ -53,6 +63,10 @@ struct LineContext {
   FileStats* stats = nullptr;              // null: nothing is counted
   long line_number = 0;                    // of the input line being scanned, for warnings
   RepeatedValues* cycle_values = nullptr;  // the cycle blocks' values; null: written anew
+  const LineNumbers* numbers = nullptr;    // when set, it tells the line's number instead
+
+  // The number of the input line being scanned.
+  long current_line_number() const { return numbers ? numbers->current() : line_number; }
 };
 
 enum class ScanStatus {

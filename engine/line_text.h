@@ -39,12 +39,21 @@ struct LineEdit {
   bool replaces() const { return begin != end || !replacement.empty(); }
 };
 
+// Where a line in place keeps the new text of its replaced stretch, with the padding that a
+// search reads past it. A longer text makes the line a copy.
+struct ReplacementRoom {
+  static constexpr std::size_t kCapacity = 128;
+  std::array<char, kCapacity + kSearchPadding> bytes{};
+  std::size_t size = 0;
+  std::string_view text() const { return {bytes.data(), size}; }
+};
+
 class LineText {
  public:
   // A copy of `original` in `copy`; `original` must outlive the line (changed() reads it).
   static LineText copied(std::string_view original, bool ends_line, std::string& copy) {
     copy.assign(original);
-    LineText line(original, ends_line, copy, copy);
+    LineText line(original, ends_line, copy, nullptr);
     line.copied_ = true;
     return line;
   }
@@ -53,8 +62,8 @@ class LineText {
   // one is needed, goes into `copy`, and a replaced stretch's new text into `room`. When
   // `words` is given, bit i marks where a word of the scanner begins in the bytes as read.
   static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
-                           std::string& room, std::optional<std::uint64_t> words = {}) {
-    LineText line({bytes.data(), bytes.size()}, ends_line, copy, room);
+                           ReplacementRoom& room, std::optional<std::uint64_t> words = {}) {
+    LineText line({bytes.data(), bytes.size()}, ends_line, copy, &room);
     line.bytes_ = bytes;
     line.words_ = words;
     return line;
@@ -68,7 +77,7 @@ class LineText {
 
   std::size_t size() const {
     if (copied_) return copy_->size();
-    return edited_ ? bytes_.size() - (edit_end_ - edit_begin_) + room_->size() : bytes_.size();
+    return edited_ ? bytes_.size() - (edit_end_ - inserted_end_) : bytes_.size();
   }
 
   // The byte at `pos`, or '\0' at the end.
@@ -76,7 +85,7 @@ class LineText {
     if (pos >= size()) return '\0';
     if (copied_) return (*copy_)[pos];
     if (!edited_ || pos < edit_begin_) return bytes_[pos];
-    if (pos < edit_begin_ + room_->size()) return (*room_)[pos - edit_begin_];
+    if (pos < inserted_end_) return room_->bytes[pos - edit_begin_];
     return bytes_[as_read(pos)];
   }
 
@@ -93,13 +102,14 @@ class LineText {
       if (found != std::string_view::npos) return found;
       pos = edit_begin_;
     }
-    const std::size_t inserted_end = edit_begin_ + room_->size();
-    for (; pos < inserted_end; ++pos) {
-      const char c = (*room_)[pos - edit_begin_];
-      if (((c == kBytes) || ...)) return pos;
+    if (pos < inserted_end_) {
+      const std::size_t found =
+          find_first_byte_in_padded<kBytes...>(room_->text(), pos - edit_begin_);
+      if (found != std::string_view::npos) return edit_begin_ + found;
+      pos = inserted_end_;
     }
     const std::size_t found = find_first_byte_in_padded<kBytes...>(bytes, as_read(pos));
-    return found == std::string_view::npos ? found : found + inserted_end - edit_end_;
+    return found == std::string_view::npos ? found : found + inserted_end_ - edit_end_;
   }
 
   // find for the letters of an array, such as a rule's stops.
@@ -114,7 +124,7 @@ class LineText {
   // The four bytes from `pos` (what follows the text reading as a line's end), for the
   // scanner's word match: `read` gets them.
   void four_bytes_at(std::size_t pos, std::array<char, 4>& read) {
-    if (!copied_ && edited_ && pos + 4 > edit_begin_ && pos < edit_begin_ + room_->size())
+    if (!copied_ && edited_ && pos + 4 > edit_begin_ && pos < inserted_end_)
       make_copy();  // they would straddle the replaced stretch
     const std::string_view text = copied_ ? std::string_view(*copy_) : std::string_view{};
     if (copied_ && pos + 4 > text.size()) {
@@ -141,7 +151,7 @@ class LineText {
   // Turns the letter at `pos` into `to`.
   void turn(std::size_t pos, char to) {
     turned_ = true;
-    if (!copied_ && edited_ && pos >= edit_begin_ && pos < edit_begin_ + room_->size()) make_copy();
+    if (!copied_ && edited_ && pos >= edit_begin_ && pos < inserted_end_) make_copy();
     if (copied_)
       (*copy_)[pos] = to;
     else
@@ -150,17 +160,14 @@ class LineText {
 
   // Replaces the `count` bytes at `pos` by `text`, which must not lie in the line.
   void replace(std::size_t pos, std::size_t count, std::string_view text) {
-    if (!copied_ && !edited_) {
+    if (!copied_ && !edited_ && text.size() <= ReplacementRoom::kCapacity) {
       edited_ = true;
       edit_begin_ = pos;
       edit_end_ = pos + count;
+      inserted_end_ = pos + text.size();
+      room_->size = text.size();
       // Mostly a few bytes, which a loop copies at once where a library call would not.
-      if (text.size() > 16) {
-        room_->assign(text);
-        return;
-      }
-      room_->resize(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i) (*room_)[i] = text[i];
+      for (std::size_t i = 0; i < text.size(); ++i) room_->bytes[i] = text[i];
       return;
     }
     if (!copied_) make_copy();
@@ -174,34 +181,33 @@ class LineText {
   // True while the text lies in the line's own bytes (with the edit()).
   bool in_place() const { return !copied_; }
   // The replaced stretch of a line in place (none: an empty edit at 0).
-  LineEdit edit() const { return edited_ ? LineEdit{edit_begin_, edit_end_, *room_} : LineEdit{}; }
+  LineEdit edit() const {
+    return edited_ ? LineEdit{edit_begin_, edit_end_, room_->text()} : LineEdit{};
+  }
 
   // True when the text or its line end differs from the line as read.
   bool changed() const {
     if (turned_ || ends_line_ != ended_line_) return true;  // a turned letter stays turned
     if (copied_) return *copy_ != original_;
-    return edited_ &&
-           std::string_view(*room_) != original_.substr(edit_begin_, edit_end_ - edit_begin_);
+    return edited_ && room_->text() != original_.substr(edit_begin_, edit_end_ - edit_begin_);
   }
 
  private:
-  LineText(std::string_view original, bool ends_line, std::string& copy, std::string& room)
+  LineText(std::string_view original, bool ends_line, std::string& copy, ReplacementRoom* room)
       : original_(original),
         copy_(&copy),
-        room_(&room),
+        room_(room),
         ends_line_(ends_line),
         ended_line_(ends_line) {}
 
   // The position in the bytes as read of `pos`, which lies after the replaced stretch.
-  std::size_t as_read(std::size_t pos) const {
-    return edit_end_ + (pos - edit_begin_ - room_->size());
-  }
+  std::size_t as_read(std::size_t pos) const { return edit_end_ + (pos - inserted_end_); }
 
   void make_copy() {
     const std::string_view bytes(bytes_.data(), bytes_.size());
     if (edited_) {
       copy_->assign(bytes.substr(0, edit_begin_));
-      copy_->append(*room_);
+      copy_->append(room_->text());
       copy_->append(bytes.substr(edit_end_));
     } else {
       copy_->assign(bytes);
@@ -212,11 +218,12 @@ class LineText {
 
   std::string_view original_;  // the line as read; in place, its own bytes until one is turned
   std::string* copy_;
-  std::string* room_;
+  ReplacementRoom* room_;  // null for a copy
   std::span<char> bytes_;
   std::optional<std::uint64_t> words_;
   std::size_t edit_begin_ = 0;
   std::size_t edit_end_ = 0;
+  std::size_t inserted_end_ = 0;  // where the replaced stretch's new text ends
   bool copied_ = false;
   bool edited_ = false;
   bool turned_ = false;

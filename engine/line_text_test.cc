@@ -70,6 +70,10 @@ TEST(LineTextTest, BothFormsReadTheSameAfterEveryEdit) {
        "G71 A5 A6",
        {replace(5, 1, ""), replace(5, 0, "5")},
        false},
+      {"a replacement longer than the room",
+       "G71 A5 C",
+       {replace(5, 1, std::string(200, '9')), turn(206, 'D')},
+       true},
       {"a whole line replaced", "G22 A8300", {replace(0, 9, "N217G217D40")}, true},
       {"the whole text read after a replacement", "G1 A30 A1", {replace(4, 2, "-150"), view}, true},
       {"a line feed of its own",
@@ -79,7 +83,8 @@ TEST(LineTextTest, BothFormsReadTheSameAfterEveryEdit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string copy_a, copy_b, room;
+    std::string copy_a, copy_b;
+    ReplacementRoom room;
     ChunkLine chunk(c.text);
     LineText copied = LineText::copied(c.text, false, copy_a);
     LineText in_place = LineText::in_place(chunk.bytes(c.text.size()), false, copy_b, room);
@@ -97,7 +102,8 @@ TEST(LineTextTest, BothFormsReadTheSameAfterEveryEdit) {
 
 TEST(LineTextTest, OneStretchStaysInPlaceAndMoreMakeACopy) {
   ChunkLine chunk("G71 A5 A6");
-  std::string copy, room;
+  std::string copy;
+  ReplacementRoom room;
   LineText line = LineText::in_place(chunk.bytes(9), true, copy, room);
   line.replace(5, 1, "123");
   ASSERT_TRUE(line.in_place());

@@ -35,7 +35,7 @@ void count_call(const CallNumber& number, LineContext& context) {
   }
   ++stats->calls_unmapped;
   if (stats->unmapped_calls.size() < kMaxUnmappedCallsKept)
-    stats->unmapped_calls.push_back({context.line_number, std::string(number.digits)});
+    stats->unmapped_calls.push_back({context.current_line_number(), std::string(number.digits)});
 }
 
 }  // namespace
