@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -67,7 +68,8 @@ std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
   if (threads == 0 || jobs.size() < first + 2 || run.observer ||
       !can_convert_ahead(run.source_folder, run.target_folder))
     return nullptr;
-  AheadSettings settings{run.source_folder, run.prefix, run.suffix, run.remove_m40_m41, run.faults};
+  AheadSettings settings{run.source_folder, run.prefix, run.suffix,
+                         run.remove_m40_m41, run.faults, run.log};
   auto ahead = std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
                                             std::move(settings), threads);
   return ahead->started() ? std::move(ahead) : nullptr;
@@ -125,6 +127,7 @@ bool take_converted_ahead(const ConversionRun& run, FilesAhead* ahead, const Run
   }
   outcome.status = ConvertStatus::kOk;
   outcome.stats = std::move(early->stats);
+  outcome.log = std::move(early->log);
   state = std::move(early->state_after);
   return true;
 }
@@ -135,8 +138,13 @@ void convert_entry(const ConversionRun& run, const ConversionOptions& options, R
                    FileOutcome& outcome) {
   const std::string output_path = run.dry_run ? std::string() : outcome.output_path;
   PendingOutput output;
+  std::optional<FileLogger> logger;
+  if (run.log != FileLogDetail::kNone) logger.emplace(outcome.log, run.log, options);
+  FileIdentity read;
   outcome.status = convert_file_uncommitted(outcome.input_path, output_path, run.source_folder,
-                                            options, state, outcome.stats, output);
+                                            logger ? logger->options() : options, state,
+                                            outcome.stats, output, &read);
+  if (logger) logger->finish(outcome.input_path, read);
   if (interrupt_signal(run) != 0) {
     outcome.status = ConvertStatus::kInterrupted;  // what was written is discarded
     outcome.stats = FileStats();

@@ -48,12 +48,15 @@ bool apply_rule_in_place(std::span<char> line, std::size_t& pos, CommandCode cod
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
 void apply_spindle_range_rule(std::string& line, std::size_t& pos, std::size_t start, bool remove);
 
-// L1 to L12: marks the line as a comment and captures the value of the words that carry one.
+// L1 to L12: marks the line as a comment and captures the value of the words that carry one,
+// with `line_number` as its origin.
 void apply_parameter_word_rule(std::string_view line, std::size_t& pos, CommandCode code,
-                               RunState& run);
+                               RunState& run, long line_number);
 
-// G59: captures the zero point from the Z value that follows.
-void apply_zero_point_rule(std::string_view line, std::size_t& pos, RunState& run);
+// G59: captures the zero point from the Z value that follows, with `line_number` as its
+// origin.
+void apply_zero_point_rule(std::string_view line, std::size_t& pos, RunState& run,
+                           long line_number);
 
 // G22: replaces a cut-off or part-geometry cycle call by its complete TX8D block, asking
 // for missing values first. Returns kStopped when the user abandoned the file or the run.

@@ -33,17 +33,18 @@ std::optional<WordMatch> match_word(std::string_view line, std::size_t pos) {
 namespace {
 
 // The rules that only read the line: G59 and the parameter words.
-void run_reading_rule(CommandCode code, std::string_view line, std::size_t& pos, RunState& run) {
+void run_reading_rule(CommandCode code, std::string_view line, std::size_t& pos,
+                      LineContext& context) {
   if (code == CommandCode::kG59)
-    apply_zero_point_rule(line, pos, run);
+    apply_zero_point_rule(line, pos, context.run, context.line_number);
   else
-    apply_parameter_word_rule(line, pos, code, run);
+    apply_parameter_word_rule(line, pos, code, context.run, context.line_number);
 }
 
 ScanStatus run_rule(CommandCode code, std::string& line, std::size_t& pos, std::size_t start,
                     LineContext& context) {
   if (rule_only_reads(code)) {
-    run_reading_rule(code, line, pos, context.run);
+    run_reading_rule(code, line, pos, context);
     return ScanStatus::kHandled;
   }
   switch (code) {
@@ -86,7 +87,7 @@ ScanStatus scan_line(std::string& line, LineContext& context) {
 void scan_line_read_only(std::string_view line, LineContext& context, FoundWord word) {
   context.run.flags.line_has_angle = false;
   std::size_t pos = word.pos + word.match.length;
-  run_reading_rule(word.match.code, line, pos, context.run);
+  run_reading_rule(word.match.code, line, pos, context);
 }
 
 bool scan_line_in_place(std::span<char> line, LineContext& context, FoundWord word, LineEdit& edit,

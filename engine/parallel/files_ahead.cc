@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #ifdef _WIN32
@@ -117,10 +118,14 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
   const ConversionOptions options{settings_.prefix, settings_.suffix, settings_.remove_m40_m41,
                                   &subroutines,     &questions,       nullptr,
                                   settings_.faults};
+  std::optional<FileLogger> logger;
+  if (settings_.log != FileLogDetail::kNone) logger.emplace(result->log, settings_.log, options);
   result->state_after = assumed.state;
-  result->status = convert_file_uncommitted(job.file->input_path, job.file->output_path,
-                                            settings_.source_folder, options, result->state_after,
-                                            result->stats, result->output, &result->read);
+  result->status = convert_file_uncommitted(
+      job.file->input_path, job.file->output_path, settings_.source_folder,
+      logger ? logger->options() : options, result->state_after, result->stats, result->output,
+      &result->read);
+  if (logger) logger->finish(job.file->input_path, result->read);
   result->converted = true;
   result->asked = questions.asked;
   return result;

@@ -35,6 +35,7 @@
 
 #include "engine/convert.h"
 #include "engine/file_io.h"
+#include "engine/file_log.h"
 #include "engine/parallel/ordered_workers.h"
 #include "engine/subroutine_map.h"
 
@@ -62,6 +63,7 @@ struct AheadResult {
   FileIdentity read;     // the input as the worker read it
   FileStats stats;
   RunState state_after;  // the run's state after the file
+  FileLog log;           // as AheadSettings::log asks
 };
 
 // What every conversion of the run shares.
@@ -71,6 +73,7 @@ struct AheadSettings {
   std::string suffix;
   bool remove_m40_m41 = true;
   FileFaults* faults = nullptr;
+  FileLogDetail log = FileLogDetail::kNone;  // how much of each file is logged
 };
 
 // True when no output of the run can replace one of its inputs: the target folder is
