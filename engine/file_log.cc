@@ -8,15 +8,7 @@
 namespace tx8conv {
 namespace {
 
-// A cycle value: the word that sets it, its field and its origin's field.
-struct ValueField {
-  std::string_view word;
-  double PartingParameters::*value;
-  long ValueOrigins::*origin;
-};
-
-// The values of the G217 block (its V is computed from L7 and L1) and of the G251 block.
-constexpr std::array<ValueField, 6> kCutOffFields = {{
+constexpr std::array<CycleValueField, 6> kCutOffFields = {{
     {"L1", &PartingParameters::material_diameter, &ValueOrigins::material_diameter},
     {"L2", &PartingParameters::part_length, &ValueOrigins::part_length},
     {"L3", &PartingParameters::parting_tool_width, &ValueOrigins::parting_tool_width},
@@ -24,7 +16,7 @@ constexpr std::array<ValueField, 6> kCutOffFields = {{
     {"L8", &PartingParameters::parting_feed, &ValueOrigins::parting_feed},
     {"G59", &PartingParameters::zero_point, &ValueOrigins::zero_point},
 }};
-constexpr std::array<ValueField, 3> kPartGeometryFields = {{
+constexpr std::array<CycleValueField, 3> kPartGeometryFields = {{
     {"L9", &PartingParameters::part_diameter, &ValueOrigins::part_diameter},
     {"L10", &PartingParameters::tube_inner_diameter, &ValueOrigins::tube_inner_diameter},
     {"L11", &PartingParameters::chamfer, &ValueOrigins::chamfer},
@@ -36,6 +28,11 @@ std::string_view without_line_end(std::string_view text) {
 }
 
 }  // namespace
+
+std::span<const CycleValueField> cycle_value_fields(ParameterSet set) {
+  if (set == ParameterSet::kCutOff) return kCutOffFields;
+  return kPartGeometryFields;
+}
 
 std::optional<FileDigest> digest_of_file(const std::string& path) {
   InputFile file;
@@ -89,14 +86,10 @@ void FileLogger::cycle_built(long line_number, std::string_view block,
     return;
   }
   LoggedCycle cycle{line_number, std::string(without_line_end(block)), {}};
-  const auto add = [&](const auto& fields) {
-    for (const ValueField& field : fields)
-      cycle.values.push_back({field.word, parting.*field.value, parting.origins.*field.origin});
-  };
-  if (block.starts_with("N217"))
-    add(kCutOffFields);
-  else
-    add(kPartGeometryFields);
+  const ParameterSet set =
+      block.starts_with("N217") ? ParameterSet::kCutOff : ParameterSet::kPartGeometry;
+  for (const CycleValueField& field : cycle_value_fields(set))
+    cycle.values.push_back({field.word, parting.*field.value, parting.origins.*field.origin});
   log_.cycles.push_back(std::move(cycle));
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,17 @@ struct FileLog {
   std::string output_sha256;  // of every byte written (or, in a dry run, to be written)
   std::uint64_t output_size = 0;
 };
+
+// A value of a cycle block: the word that sets it, its field and its origin's field.
+struct CycleValueField {
+  std::string_view word;
+  double PartingParameters::*value;
+  long ValueOrigins::*origin;
+};
+
+// The values of the G217 block of ParameterSet::kCutOff (its V is computed from L7 and
+// L1) or of the G251 block of ParameterSet::kPartGeometry.
+std::span<const CycleValueField> cycle_value_fields(ParameterSet set);
 
 // The digest and size of the file at `path`, read whole; nullopt when it cannot be read.
 struct FileDigest {
