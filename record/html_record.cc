@@ -15,6 +15,11 @@ namespace {
 // nothing, instead of a table of their lengths' product.
 constexpr std::size_t kLongestComparedPiece = 600;
 
+// The most changed lines and cycles that the page shows of a file, so that a run of
+// thousands of files stays a page that a browser opens at once.
+constexpr std::size_t kShownLines = 10;
+constexpr std::size_t kShownCycles = 5;
+
 constexpr std::string_view kStyle = R"(
 body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; margin: 1.5em; color: #000; }
 h1 { font-size: 16pt; margin: 0 0 0.5em; } h2 { font-size: 13pt; margin: 1.2em 0 0.4em; }
@@ -278,7 +283,8 @@ class HtmlRecord final : public RecordWriter {
       details_ +=
           "<table class=\"diff\"><thead><tr><th>Zeile</th><th>vorher</th><th>nachher</th></tr>"
           "</thead><tbody>\n";
-      for (const LoggedLine& line : log.lines) {
+      for (std::size_t i = 0; i < std::min(kShownLines, log.lines.size()); ++i) {
+        const LoggedLine& line = log.lines[i];
         std::string before, after;
         append_marked_pair(before, after, line.before, line.after);
         details_ += "<tr><td class=\"n\">" + std::to_string(line.line_number) +
@@ -286,11 +292,13 @@ class HtmlRecord final : public RecordWriter {
                     (line.after.empty() ? "<em>(entfernt)</em>" : after) + "</td></tr>\n";
       }
       details_ += "</tbody></table>\n";
-      if (log.lines_not_kept > 0)
-        details_ += "<p class=\"more\">" + std::to_string(log.lines_not_kept) +
+      const long not_shown = outcome.stats.lines_changed - static_cast<long>(kShownLines);
+      if (not_shown > 0)
+        details_ += "<p class=\"more\">" + std::to_string(not_shown) +
                     " weitere geänderte Zeilen sind nicht gezeigt.</p>\n";
     }
-    for (const LoggedCycle& cycle : log.cycles) {
+    for (std::size_t i = 0; i < std::min(kShownCycles, log.cycles.size()); ++i) {
+      const LoggedCycle& cycle = log.cycles[i];
       details_ +=
           "<p>Zyklus in Zeile " + std::to_string(cycle.line_number) + ": <code class=\"program\">";
       append_program_text(details_, cycle.block);
@@ -302,8 +310,9 @@ class HtmlRecord final : public RecordWriter {
                     number(value.value) + "</td><td>" + origin_html(value.origin) + "</td></tr>\n";
       details_ += "</table>\n";
     }
-    if (log.cycles_not_kept > 0)
-      details_ += "<p class=\"more\">" + std::to_string(log.cycles_not_kept) +
+    const long cycles_not_shown = outcome.stats.cycles_built - static_cast<long>(kShownCycles);
+    if (cycles_not_shown > 0)
+      details_ += "<p class=\"more\">" + std::to_string(cycles_not_shown) +
                   " weitere Zyklen sind nicht gezeigt.</p>\n";
     details_ += "</details>\n";
   }

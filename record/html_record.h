@@ -6,8 +6,8 @@
 //
 // Program text is shown exactly: each byte as its Windows-1252 character, the characters
 // that HTML treats specially escaped, and control characters (a zero byte among them) as
-// visible symbols. A file shows at most kMaxLoggedLines changed lines (engine/file_log.h)
-// and the count of the others.
+// visible symbols. A file shows its first ten changed lines and five cycles, and the count
+// of the others.
 #ifndef TX8CONV_RECORD_HTML_RECORD_H_
 #define TX8CONV_RECORD_HTML_RECORD_H_
 
