@@ -42,6 +42,12 @@ constexpr std::string_view kFooter =
     "2 bei ungültigen Angaben (dann wurde nichts geschrieben), 130 oder 143 nach einem\n"
     "Abbruch mit Strg-C oder kill (die Datei in Arbeit wird fertig oder verworfen).\n"
     "\n"
+    "Mit --check wird nichts geschrieben: Jede Zieldatei, die fehlt oder veraltet ist,\n"
+    "steht als Zeile auf der Standardausgabe (\"veraltet: out/WELLE.CN1\"), Rückgabewert 1.\n"
+    "--report schreibt ein Protokoll (JSON oder HTML); --answers nimmt die eingegebenen\n"
+    "Werte aus dem JSON-Protokoll eines früheren Laufs, für dieselbe Datei mit demselben\n"
+    "Inhalt und derselben Zykluszeile.\n"
+    "\n"
     "Ergeben zwei Dateien denselben Zieldateinamen (z.B. WELLE.CNC und WELLE.BAK mit der\n"
     "Erweiterung CN1; Groß- und Kleinschreibung zählen nicht), wird keine von ihnen\n"
     "konvertiert: Sie schlagen fehl, und eine vorhandene Zieldatei bleibt, wie sie war.";

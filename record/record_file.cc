@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/native_path.h"
+#include "record/background_record.h"
 #include "record/html_record.h"
 #include "record/json_record.h"
 
@@ -60,8 +61,8 @@ std::string record_in_folder(const std::string& folder, std::int64_t seconds) {
 std::unique_ptr<RecordWriter> make_record_writer(const std::string& path) {
   const std::optional<RecordFormat> format = record_format_of(path);
   if (!format) return nullptr;
-  if (*format == RecordFormat::kJson) return make_json_record(path);
-  return make_html_record(path);
+  return in_background(*format == RecordFormat::kJson ? make_json_record(path)
+                                                      : make_html_record(path));
 }
 
 }  // namespace tx8conv
