@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "engine/file_io.h"
@@ -171,6 +172,29 @@ std::string origin_html(long origin) {
   return "Zeile " + std::to_string(origin);
 }
 
+// The German label of an option of the command line, or its name for another.
+std::string option_label(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
+      {"source", "Quellverzeichnis"},
+      {"target", "Zielverzeichnis"},
+      {"mask", "Dateimaske"},
+      {"ext", "Neue Erweiterung"},
+      {"prefix", "Zeichenfolge am Anfang"},
+      {"suffix", "Zeichenfolge am Ende"},
+      {"remove-m40-m41", "M40 und M41 entfernen"},
+      {"map", "Zuordnungsdatei (Option)"},
+      {"missing", "Fehlende Werte"},
+      {"threads", "Hilfsthreads (-1: je Prozessor)"},
+      {"dry-run", "Probelauf"},
+      {"check", "Prüfen"},
+      {"answers", "Antworten aus Protokoll"},
+      {"report", "Protokoll"},
+  };
+  for (const auto& [key, label] : kLabels)
+    if (key == name) return std::string(label);
+  return escaped(name);
+}
+
 std::string option_text(const RecordedOption& option) {
   if (const auto* text = std::get_if<std::string>(&option.value)) return escaped(*text);
   if (const auto* flag = std::get_if<bool>(&option.value)) return *flag ? "ja" : "nein";
@@ -253,7 +277,7 @@ class HtmlRecord final : public RecordWriter {
           "Der Lauf wurde durch das Signal " + std::to_string(s.interrupted_by) + " beendet.");
     html += "</table>\n<h2>Optionen</h2>\n<table id=\"optionen\" class=\"options\">\n";
     for (const RecordedOption& option : header_.options)
-      row(option.name, "<code>" + option_text(option) + "</code>");
+      row(option_label(option.name), "<code>" + option_text(option) + "</code>");
     const MapRecord& map = header_.map;
     row("Zuordnungsdatei",
         "<code>" + escaped(map.path) + "</code>" +
