@@ -58,6 +58,24 @@ std::string record_in_folder(const std::string& folder, std::int64_t seconds) {
   return path;
 }
 
+std::optional<std::string> record_path_for_setting(const std::string& setting,
+                                                   const std::string& startup_folder,
+                                                   std::int64_t seconds, std::string& problem) {
+  if (setting.empty()) return std::nullopt;
+  const std::string path =
+      to_path(setting).is_absolute() ? setting : join_path(startup_folder, setting);
+  std::error_code error;
+  if (fs::is_directory(to_path(path), error)) return record_in_folder(path, seconds);
+  if (!record_format_of(path) || !can_write_record(path)) {
+    problem = "Das Protokoll \"" + setting +
+              "\" aus konvkonf.cfg kann nicht geschrieben werden: Es muss ein vorhandenes "
+              "Verzeichnis oder eine Datei mit der Endung .json oder .html in einem vorhandenen "
+              "Verzeichnis sein.\rDie Konvertierung läuft ohne Protokoll.";
+    return std::nullopt;
+  }
+  return path;
+}
+
 std::unique_ptr<RecordWriter> make_record_writer(const std::string& path) {
   const std::optional<RecordFormat> format = record_format_of(path);
   if (!format) return nullptr;

@@ -26,6 +26,15 @@ bool can_write_record(const std::string& path);
 // same second wrote one already.
 std::string record_in_folder(const std::string& folder, std::int64_t seconds);
 
+// Where the dialog programs write the record of a run that starts at `seconds`, by the
+// options file's `setting` (relative to `startup_folder`): nothing for an empty setting; in
+// a folder that it names, a new file (record_in_folder); else the file it names, which must
+// end in ".json" or ".html" and lie in an existing folder. Sets `problem` (German) and
+// returns nullopt for any other setting.
+std::optional<std::string> record_path_for_setting(const std::string& setting,
+                                                   const std::string& startup_folder,
+                                                   std::int64_t seconds, std::string& problem);
+
 // A writer for the record at `path` in the format its name asks for (null for none).
 std::unique_ptr<RecordWriter> make_record_writer(const std::string& path);
 
