@@ -73,7 +73,7 @@ class Page(HTMLParser):
             text, cls = self.stack.pop()
             if self.in_files:
                 self.cells.append(text)
-            if cls == "program":
+            if cls == "p":
                 self.diff_cells.append(text)
         if tag == "tr" and self.in_files and self.cells:
             self.rows.append(self.cells)

@@ -18,8 +18,8 @@ constexpr std::size_t kLongestComparedPiece = 600;
 
 // The most changed lines and cycles that the page shows of a file, so that a run of
 // thousands of files stays a page that a browser opens at once.
-constexpr std::size_t kShownLines = 10;
-constexpr std::size_t kShownCycles = 5;
+constexpr std::size_t kShownLines = 8;
+constexpr std::size_t kShownCycles = 3;
 
 constexpr std::string_view kStyle = R"(
 body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; margin: 1.5em; color: #000; }
@@ -31,7 +31,7 @@ td.n { text-align: right; }
 table.files, table.diff { width: 100%; }
 .ok { background: #d9f2d9; } .abandoned { background: #fff0c2; } .failed { background: #f8d0d0; }
 .stale { background: #f8d0d0; } .missing { background: #f8d0d0; } .unchecked { background: #fff0c2; }
-code, .program { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: pre-wrap;
+code, .p { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: pre-wrap;
   word-break: break-all; }
 del { background: #f4a8a8; text-decoration: none; } ins { background: #a8e0a8; text-decoration: none; }
 .control { color: #a00; border: 1px dotted #a00; }
@@ -312,7 +312,7 @@ class HtmlRecord final : public RecordWriter {
         std::string before, after;
         append_marked_pair(before, after, line.before, line.after);
         details_ += "<tr><td class=\"n\">" + std::to_string(line.line_number) +
-                    "</td><td class=\"program\">" + before + "</td><td class=\"program\">" +
+                    "</td><td class=\"p\">" + before + "</td><td class=\"p\">" +
                     (line.after.empty() ? "<em>(entfernt)</em>" : after) + "</td></tr>\n";
       }
       details_ += "</tbody></table>\n";
@@ -324,15 +324,16 @@ class HtmlRecord final : public RecordWriter {
     for (std::size_t i = 0; i < std::min(kShownCycles, log.cycles.size()); ++i) {
       const LoggedCycle& cycle = log.cycles[i];
       details_ +=
-          "<p>Zyklus in Zeile " + std::to_string(cycle.line_number) + ": <code class=\"program\">";
+          "<p>Zyklus in Zeile " + std::to_string(cycle.line_number) + ": <code class=\"p\">";
       append_program_text(details_, cycle.block);
-      details_ +=
-          "</code></p>\n<table class=\"values\"><tr><th>Wort</th><th>Wert</th>"
-          "<th>Herkunft</th></tr>\n";
-      for (const LoggedValue& value : cycle.values)
-        details_ += "<tr><td>" + std::string(value.word) + "</td><td class=\"n\">" +
-                    number(value.value) + "</td><td>" + origin_html(value.origin) + "</td></tr>\n";
-      details_ += "</table>\n";
+      details_ += "</code><br>";
+      for (std::size_t v = 0; v < cycle.values.size(); ++v) {
+        const LoggedValue& value = cycle.values[v];
+        if (v > 0) details_ += ", ";
+        details_ += std::string(value.word) + " = " + number(value.value) + " (" +
+                    origin_html(value.origin) + ")";
+      }
+      details_ += "</p>\n";
     }
     const long cycles_not_shown = outcome.stats.cycles_built - static_cast<long>(kShownCycles);
     if (cycles_not_shown > 0)

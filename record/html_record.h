@@ -6,7 +6,7 @@
 //
 // Program text is shown exactly: each byte as its Windows-1252 character, the characters
 // that HTML treats specially escaped, and control characters (a zero byte among them) as
-// visible symbols. A file shows its first ten changed lines and five cycles, and the count
+// visible symbols. A file shows its first eight changed lines and three cycles, and the count
 // of the others.
 #ifndef TX8CONV_RECORD_HTML_RECORD_H_
 #define TX8CONV_RECORD_HTML_RECORD_H_
