@@ -23,10 +23,10 @@ class BackgroundRecord final : public RecordWriter {
     return true;
   }
 
-  void add(const RecordedFile& file) override {
+  void add(RecordedFile file) override {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
-    waiting_.push_back(file);
+    waiting_.push_back(std::move(file));
     filled_.notify_one();
   }
 
@@ -45,7 +45,7 @@ class BackgroundRecord final : public RecordWriter {
       waiting_.pop_front();
       room_.notify_one();
       lock.unlock();
-      inner_->add(file);
+      inner_->add(std::move(file));
     }
   }
 

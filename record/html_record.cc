@@ -222,7 +222,7 @@ class HtmlRecord final : public RecordWriter {
     return output_.open(path_);
   }
 
-  void add(const RecordedFile& file) override {
+  void add(RecordedFile file) override {
     const FileOutcome& outcome = file.outcome;
     const std::string cls = outcome_class(file);
     const std::string anchor = "d" + std::to_string(++files_);
@@ -319,7 +319,8 @@ class HtmlRecord final : public RecordWriter {
       const long not_shown = outcome.stats.lines_changed - static_cast<long>(kShownLines);
       if (not_shown > 0)
         details_ += "<p class=\"more\">" + std::to_string(not_shown) +
-                    " weitere geänderte Zeilen sind nicht gezeigt.</p>\n";
+                    (not_shown == 1 ? " weitere geänderte Zeile ist nicht gezeigt.</p>\n"
+                                    : " weitere geänderte Zeilen sind nicht gezeigt.</p>\n");
     }
     for (std::size_t i = 0; i < std::min(kShownCycles, log.cycles.size()); ++i) {
       const LoggedCycle& cycle = log.cycles[i];
@@ -338,7 +339,8 @@ class HtmlRecord final : public RecordWriter {
     const long cycles_not_shown = outcome.stats.cycles_built - static_cast<long>(kShownCycles);
     if (cycles_not_shown > 0)
       details_ += "<p class=\"more\">" + std::to_string(cycles_not_shown) +
-                  " weitere Zyklen sind nicht gezeigt.</p>\n";
+                  (cycles_not_shown == 1 ? " weiterer Zyklus ist nicht gezeigt.</p>\n"
+                                         : " weitere Zyklen sind nicht gezeigt.</p>\n");
     details_ += "</details>\n";
   }
 

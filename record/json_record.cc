@@ -22,6 +22,19 @@ Json option_value(const RecordedOption& option) {
 // A digest, or null for none.
 Json digest(const std::string& sha256) { return sha256.empty() ? Json() : Json(sha256); }
 
+// An empty object or array with room for `size` entries: a record of thousands of files
+// builds millions of small ones, which then grow without copying.
+Json object_of(std::size_t size) {
+  Json json(Json::value_t::object);
+  json.get_ref<Json::object_t&>().reserve(size);
+  return json;
+}
+Json array_of(std::size_t size) {
+  Json json(Json::value_t::array);
+  json.get_ref<Json::array_t&>().reserve(size);
+  return json;
+}
+
 Json file_json(const RecordedFile& file) {
   const FileOutcome& outcome = file.outcome;
   const FileLog& log = outcome.log;
@@ -42,35 +55,45 @@ Json file_json(const RecordedFile& file) {
     json["existing_output_sha256"] = digest(file.existing_output_sha256);
   }
   json["lines_changed"] = outcome.stats.lines_changed;
-  Json lines = Json::array();
-  for (const LoggedLine& line : log.lines)
-    lines.push_back({{"line", line.line_number},
-                     {"before", cp1252_to_utf8(line.before)},
-                     {"after", cp1252_to_utf8(line.after)}});
+  Json lines = array_of(log.lines.size());
+  for (const LoggedLine& line : log.lines) {
+    Json entry = object_of(3);
+    entry.emplace("line", line.line_number);
+    entry.emplace("before", cp1252_to_utf8(line.before));
+    entry.emplace("after", cp1252_to_utf8(line.after));
+    lines.push_back(std::move(entry));
+  }
   json["changed_lines"] = std::move(lines);
   json["changed_lines_not_shown"] = log.lines_not_kept;
   json["cycles_built"] = outcome.stats.cycles_built;
-  Json cycles = Json::array();
+  Json cycles = array_of(log.cycles.size());
   for (const LoggedCycle& cycle : log.cycles) {
-    Json values = Json::array();
+    Json values = array_of(cycle.values.size());
     for (const LoggedValue& value : cycle.values) {
-      Json entry = {
-          {"word", value.word}, {"value", value.value}, {"origin", origin_key(value.origin)}};
-      if (value.origin > 0) entry["line"] = value.origin;
+      Json entry = object_of(4);
+      entry.emplace("word", value.word);
+      entry.emplace("value", value.value);
+      entry.emplace("origin", origin_key(value.origin));
+      if (value.origin > 0) entry.emplace("line", value.origin);
       values.push_back(std::move(entry));
     }
-    cycles.push_back({{"line", cycle.line_number},
-                      {"block", cp1252_to_utf8(cycle.block)},
-                      {"values", std::move(values)}});
+    Json entry = object_of(3);
+    entry.emplace("line", cycle.line_number);
+    entry.emplace("block", cp1252_to_utf8(cycle.block));
+    entry.emplace("values", std::move(values));
+    cycles.push_back(std::move(entry));
   }
   json["cycles"] = std::move(cycles);
   json["cycles_not_shown"] = log.cycles_not_kept;
   json["calls_mapped"] = outcome.stats.calls_mapped;
-  Json calls = Json::array();
-  for (const LoggedCall& call : log.calls)
-    calls.push_back({{"number", cp1252_to_utf8(call.digits)},
-                     {"name", cp1252_to_utf8(call.replacement)},
-                     {"count", call.count}});
+  Json calls = array_of(log.calls.size());
+  for (const LoggedCall& call : log.calls) {
+    Json entry = object_of(3);
+    entry.emplace("number", cp1252_to_utf8(call.digits));
+    entry.emplace("name", cp1252_to_utf8(call.replacement));
+    entry.emplace("count", call.count);
+    calls.push_back(std::move(entry));
+  }
   json["mapped_calls"] = std::move(calls);
   json["mapped_calls_not_shown"] = log.calls_not_kept;
   json["calls_unmapped"] = outcome.stats.calls_unmapped;
@@ -109,7 +132,7 @@ class JsonRecord final : public RecordWriter {
     return write(text + ",\n  \"files\": [");
   }
 
-  void add(const RecordedFile& file) override {
+  void add(RecordedFile file) override {
     write((first_ ? "\n    " : ",\n    ") + dumped(file_json(file)));
     first_ = false;
   }

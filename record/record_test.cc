@@ -48,7 +48,7 @@ class KeptRecord : public RecordWriter {
     header = h;
     return true;
   }
-  void add(const RecordedFile& file) override { files.push_back(file); }
+  void add(RecordedFile file) override { files.push_back(std::move(file)); }
   bool finish(const RunFooter& f) override {
     footer = f;
     return true;

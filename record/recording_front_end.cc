@@ -85,7 +85,7 @@ void RecordingFrontEnd::file_finished(const FileOutcome& outcome) {
       if (*file.check != CheckResult::kCurrent)
         findings_.push_back({*file.check, outcome.output_path});
     }
-    if (writer_) writer_->add(file);
+    if (writer_) writer_->add(std::move(file));
   }
   inner_.file_finished(outcome);
 }

@@ -88,7 +88,7 @@ class RecordWriter {
   // Starts the record. Returns false when it cannot be written.
   virtual bool begin(const RunHeader& header) = 0;
   // Adds a file, in the run's order.
-  virtual void add(const RecordedFile& file) = 0;
+  virtual void add(RecordedFile file) = 0;
   // Ends the record and gives it its name. Returns false when it could not be written.
   virtual bool finish(const RunFooter& footer) = 0;
 };
