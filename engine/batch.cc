@@ -68,7 +68,7 @@ std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
   if (threads == 0 || jobs.size() < first + 2 || run.observer ||
       !can_convert_ahead(run.source_folder, run.target_folder))
     return nullptr;
-  AheadSettings settings{run.source_folder, run.prefix, run.suffix,
+  AheadSettings settings{run.source_folder,  run.prefix, run.suffix,
                          run.remove_m40_m41, run.faults, run.log};
   auto ahead = std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
                                             std::move(settings), threads);

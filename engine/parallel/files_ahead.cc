@@ -121,10 +121,10 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
   std::optional<FileLogger> logger;
   if (settings_.log != FileLogDetail::kNone) logger.emplace(result->log, settings_.log, options);
   result->state_after = assumed.state;
-  result->status = convert_file_uncommitted(
-      job.file->input_path, job.file->output_path, settings_.source_folder,
-      logger ? logger->options() : options, result->state_after, result->stats, result->output,
-      &result->read);
+  result->status =
+      convert_file_uncommitted(job.file->input_path, job.file->output_path, settings_.source_folder,
+                               logger ? logger->options() : options, result->state_after,
+                               result->stats, result->output, &result->read);
   if (logger) logger->finish(job.file->input_path, result->read);
   result->converted = true;
   result->asked = questions.asked;
