@@ -108,9 +108,11 @@ TEST_F(RecordTest, EachOutcomeWithItsFields) {
   write("src/A.CNC", kCalls);
   write("src/B.CNC", kNeedsFeed);
   write("src/C.CNC", "N1 G1 C1\r\n");
-  write("src/C.cnc", "N1 G1 C1\r\n");  // the same output name as C.CNC
+  write("src/C.BAK", "N1 G1 C1\r\n");  // the same output name as C.CNC
   fs::create_directory(folder_.path() / "src" / "D.CNC");
-  const KeptRecord kept = record(run_settings());
+  ConversionRun every_file = run_settings();
+  every_file.file_mask = "*";
+  const KeptRecord kept = record(every_file);
   ASSERT_EQ(kept.files.size(), 5u);
 
   const struct {
@@ -122,8 +124,8 @@ TEST_F(RecordTest, EachOutcomeWithItsFields) {
   } expected[] = {
       {"A.CNC", ConvertStatus::kOk, "", true, true},
       {"B.CNC", ConvertStatus::kAbandoned, describe(ConvertStatus::kAbandoned), false, true},
-      {"C.CNC", ConvertStatus::kNameCollision, "ergäbe sich auch aus C.cnc", false, true},
-      {"C.cnc", ConvertStatus::kNameCollision, "ergäbe sich auch aus C.CNC", false, true},
+      {"C.BAK", ConvertStatus::kNameCollision, "ergäbe sich auch aus C.CNC", false, true},
+      {"C.CNC", ConvertStatus::kNameCollision, "ergäbe sich auch aus C.BAK", false, true},
       {"D.CNC", ConvertStatus::kInputOpenFailed, describe(ConvertStatus::kInputOpenFailed), false,
        false},
   };
