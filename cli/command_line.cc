@@ -11,6 +11,7 @@
 #include "engine/folder_search.h"
 #include "engine/subroutine_map.h"
 #include "frontend/input_checks.h"
+#include "record/record_file.h"
 #include "settings/cp1252.h"
 #include "settings/escapes.h"
 #include "settings/saved_options.h"
@@ -40,6 +41,12 @@ constexpr std::string_view kFooter =
     "1 wenn eine Datei fehlschlug oder übersprungen oder der Lauf abgebrochen wurde,\n"
     "2 bei ungültigen Angaben (dann wurde nichts geschrieben), 130 oder 143 nach einem\n"
     "Abbruch mit Strg-C oder kill (die Datei in Arbeit wird fertig oder verworfen).\n"
+    "\n"
+    "Mit --check wird nichts geschrieben: Jede Zieldatei, die fehlt oder veraltet ist,\n"
+    "steht als Zeile auf der Standardausgabe (\"veraltet: out/WELLE.CN1\"), Rückgabewert 1.\n"
+    "--report schreibt ein Protokoll (JSON oder HTML); --answers nimmt die eingegebenen\n"
+    "Werte aus dem JSON-Protokoll eines früheren Laufs, für dieselbe Datei mit demselben\n"
+    "Inhalt und derselben Zykluszeile.\n"
     "\n"
     "Ergeben zwei Dateien denselben Zieldateinamen (z.B. WELLE.CNC und WELLE.BAK mit der\n"
     "Erweiterung CN1; Groß- und Kleinschreibung zählen nicht), wird keine von ihnen\n"
@@ -189,6 +196,41 @@ std::string decode_end_text(std::string_view place, const std::string& text,
   return message;
 }
 
+std::string_view missing_word(MissingValuesMode mode) {
+  switch (mode) {
+    case MissingValuesMode::kAsk:
+      return "ask";
+    case MissingValuesMode::kSkip:
+      return "skip";
+    case MissingValuesMode::kAbort:
+      return "abort";
+  }
+  return "";
+}
+
+// Every option of the prepared run, as the record shows it; the prefix and suffix as the
+// Windows-1252 text of their bytes.
+std::vector<RecordedOption> recorded_options(const CommandLineArguments& arguments,
+                                             const PreparedRun& prepared) {
+  const ConversionRun& run = prepared.run;
+  return {
+      {"source", run.source_folder},
+      {"target", run.target_folder},
+      {"mask", run.file_mask},
+      {"ext", run.new_extension},
+      {"prefix", cp1252_to_utf8(run.prefix)},
+      {"suffix", cp1252_to_utf8(run.suffix)},
+      {"remove-m40-m41", run.remove_m40_m41},
+      {"map", run.map_file_path},
+      {"missing", std::string(missing_word(prepared.missing))},
+      {"threads", static_cast<long>(run.worker_threads)},
+      {"dry-run", arguments.dry_run},
+      {"check", arguments.check},
+      {"answers", arguments.answers_file.value_or("")},
+      {"report", arguments.report_file.value_or("")},
+  };
+}
+
 }  // namespace
 
 ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
@@ -242,6 +284,18 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
                      "sonst einer je nutzbarem Prozessor)")
           ->type_name("N");
   app.add_flag("-n,--dry-run", dry_run, "Probelauf: nichts schreiben, Änderungen zeigen");
+  bool check = false;
+  app.add_flag("--check", check,
+               "Prüfen: nichts schreiben, jede fehlende oder veraltete Zieldatei nennen");
+  std::string report, answers;
+  CLI::Option* report_option =
+      app.add_option("--report", report,
+                     "Protokoll des Laufs in diese Datei schreiben (.json oder .html)")
+          ->type_name("DATEI");
+  CLI::Option* answers_option =
+      app.add_option("--answers", answers,
+                     "Eingegebene Zykluswerte aus dem JSON-Protokoll eines früheren Laufs nehmen")
+          ->type_name("DATEI");
   app.add_flag("-q,--quiet", quiet, "Nur Fehler ausgeben");
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
@@ -287,7 +341,15 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& args) {
       return invalid("Für --threads ist eine Zahl von 0 bis " + std::to_string(kMostThreads) +
                      " nötig, nicht " + in_quotes(threads) + ".");
   }
+  take(report_option, report, a.report_file);
+  take(answers_option, answers, a.answers_file);
+  if (a.report_file && !record_format_of(*a.report_file))
+    return invalid("Der Name des Protokolls " + in_quotes(*a.report_file) +
+                   " muss auf .json oder .html enden.");
+  if (dry_run && check)
+    return invalid("Die Optionen --dry-run und --check schließen einander aus.");
   a.dry_run = dry_run;
+  a.check = check;
   a.quiet = quiet;
   return parsed;
 }
@@ -319,6 +381,15 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
 
   prepared.run = fill_in(arguments, saved, environment);
   ConversionRun& run = prepared.run;
+  if (arguments.check) {
+    // A check writes nothing and asks nothing: a file that needs answers that --answers
+    // does not give is not checkable.
+    run.dry_run = true;
+    prepared.mode = RunMode::kCheck;
+    prepared.missing = MissingValuesMode::kSkip;
+  } else if (run.dry_run) {
+    prepared.mode = RunMode::kDryRun;
+  }
 
   if (!folder_exists(run.source_folder))
     return fail(prepared, "Das Quellverzeichnis " + in_quotes(run.source_folder) +
@@ -360,6 +431,22 @@ PreparedRun prepare_run(const CommandLineArguments& arguments, const RunEnvironm
                                               kLargestMapFile) +
                               std::string(kCheckInputs));
 
+  if (arguments.answers_file) {
+    std::string problem;
+    prepared.answers = load_answers(*arguments.answers_file, problem);
+    if (!prepared.answers) return fail(prepared, problem + std::string(kCheckInputs));
+  }
+  if (arguments.report_file) {
+    prepared.report_path = *arguments.report_file;
+    if (!can_write_record(prepared.report_path))
+      return fail(prepared, "Das Protokoll " + in_quotes(prepared.report_path) +
+                                " kann nicht angelegt werden: Sein Verzeichnis fehlt, oder "
+                                "der Name ist ein Verzeichnis." +
+                                std::string(kCheckInputs));
+  }
+  run.log = log_detail_for(prepared.mode, !prepared.report_path.empty());
+  prepared.options = recorded_options(arguments, prepared);
+
   if (create_target) {
     if (!create_folder(run.target_folder))
       return fail(prepared, invalid_folder_message(run.target_folder));
@@ -383,6 +470,10 @@ void print_notices(const std::vector<Notice>& notices, bool quiet, std::ostream&
     err << terminal_text(notice.text) << "\n";
   }
   err << std::flush;
+}
+
+std::string check_line(const CheckFinding& finding) {
+  return std::string(check_words(finding.result)) + ": " + finding.output_path;
 }
 
 int exit_status(const BatchSummary& summary) {

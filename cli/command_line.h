@@ -29,6 +29,9 @@
 
 #include "cli/terminal_front_end.h"
 #include "engine/batch.h"
+#include "record/answers.h"
+#include "record/recording_front_end.h"
+#include "record/run_record.h"
 
 namespace tx8conv {
 
@@ -52,8 +55,11 @@ struct CommandLineArguments {
   std::optional<std::string> map_file;
   std::optional<std::string> options_file;
   std::optional<MissingValuesMode> missing;
-  std::optional<int> threads;  // worker threads; 0: none
+  std::optional<int> threads;               // worker threads; 0: none
+  std::optional<std::string> report_file;   // .json or .html
+  std::optional<std::string> answers_file;  // an earlier run's JSON record
   bool dry_run = false;
+  bool check = false;  // compare each conversion with the existing output, write nothing
   bool quiet = false;
 };
 
@@ -92,6 +98,10 @@ struct PreparedRun {
   ConversionRun run;
   MissingValuesMode missing = MissingValuesMode::kSkip;
   bool quiet = false;
+  RunMode mode = RunMode::kConvert;
+  std::string report_path;              // empty: no record
+  std::optional<AnswerBook> answers;    // from --answers
+  std::vector<RecordedOption> options;  // every option of the run, for the record
 };
 
 // Fills in the defaults and runs the checks described above; creates the target folder
@@ -103,6 +113,9 @@ void print_notices(const std::vector<Notice>& notices, bool quiet, std::ostream&
 
 // The exit status for a finished run: 128 and the signal's number for an interrupted one.
 int exit_status(const BatchSummary& summary);
+
+// The line that a check prints for an output that is not current.
+std::string check_line(const CheckFinding& finding);
 
 }  // namespace tx8conv
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <memory>
 
 #ifdef _WIN32
 #include <io.h>
@@ -14,6 +15,8 @@
 #include "cli/command_line.h"
 #include "cli/terminal_front_end.h"
 #include "frontend/input_checks.h"
+#include "record/record_file.h"
+#include "record/recording_front_end.h"
 
 namespace {
 
@@ -114,13 +117,47 @@ int main(int argc, char** argv) {
 
   TerminalFrontEnd front_end({std::cin, std::cout, std::cerr, stdin_is_terminal, is_terminal(2)},
                              {prepared.missing, prepared.quiet, prepared.run.dry_run});
-  if (prepared.run.dry_run) prepared.run.observer = &front_end;
+  if (prepared.mode == RunMode::kDryRun) prepared.run.observer = &front_end;
   prepared.run.interrupt = &interrupt_signal;
+
+  // The record, the answers of an earlier one and a check go through a recording front end;
+  // a plain run talks to the terminal directly.
+  std::unique_ptr<RecordWriter> record;
+  if (!prepared.report_path.empty()) {
+    record = make_record_writer(prepared.report_path);
+    const RunHeader header{TX8CONV_VERSION, iso_time(now_seconds()), prepared.mode,
+                           prepared.options, record_map(prepared.run.map_file_path)};
+    if (!record->begin(header)) {
+      print_notices({{Notice::Kind::kError, "Das Protokoll \"" + prepared.report_path +
+                                                "\" kann nicht angelegt werden."}},
+                    false, std::cerr);
+      return kExitInvalid;
+    }
+  }
+  RecordingFrontEnd recording(front_end, record.get(),
+                              prepared.answers ? &*prepared.answers : nullptr, prepared.mode);
+  const bool plain = !record && !prepared.answers && prepared.mode != RunMode::kCheck;
+
   catch_interrupts();
   const auto start = std::chrono::steady_clock::now();
-  const BatchSummary summary = run_batch(prepared.run, front_end);
+  const BatchSummary summary =
+      run_batch(prepared.run, plain ? static_cast<RunFrontEnd&>(front_end) : recording);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   front_end.print_summary(summary, elapsed.count());
   if (summary.interrupted_by != 0) front_end.report_interrupt(summary.interrupted_by);
-  return exit_status(summary);
+
+  int status = exit_status(summary);
+  if (prepared.mode == RunMode::kCheck) {
+    for (const CheckFinding& finding : recording.findings())
+      std::cout << check_line(finding) << "\n";
+    std::cout << std::flush;
+    if (status == kExitAllConverted && !recording.findings().empty()) status = kExitIncomplete;
+  }
+  if (record && !record->finish({iso_time(now_seconds()), summary, recording.check_totals()})) {
+    print_notices({{Notice::Kind::kError, "Das Protokoll \"" + prepared.report_path +
+                                              "\" konnte nicht geschrieben werden."}},
+                  false, std::cerr);
+    if (status == kExitAllConverted) status = kExitIncomplete;
+  }
+  return status;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/batch.h"
 #include "frontend/input_checks.h"
@@ -343,11 +344,112 @@ TEST_F(Tx8convTest, UnmappedCallsAreWarnedOfAndANamedMapMustExist) {
   EXPECT_EQ(read("out/A.CN1"), "N10 G71 A12\r\nN20 G72 A16\r\n");
 }
 
+// A run with typed answers and a record, then one with --answers and no standard input:
+// the same outputs, byte for byte, and no question.
+TEST_F(Tx8convTest, AnswersFromAnEarlierRecordAreNotAskedAgain) {
+  write("src/A.CNC", kNeedsZeroPoint);
+  write("src/B.CNC", kPlain);
+  const Outcome typed =
+      run(args({"--missing", "ask", "--report", "first.json"}), kZeroPointAnswers);
+  ASSERT_EQ(typed.status, 0) << typed.err;
+  ASSERT_TRUE(contains(read("first.json"), "\"origin\":\"typed\"")) << read("first.json");
+  const std::string a = read("out/A.CN1"), b = read("out/B.CN1");
+  fs::remove_all(dir_ / "work" / "out");
+
+  const Outcome again =
+      run(args({"--missing", "ask", "--answers", "first.json", "--report", "second.json"}));
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_FALSE(contains(again.err, "Bitte tragen Sie diese nach")) << again.err;
+  EXPECT_EQ(read("out/A.CN1"), a);
+  EXPECT_EQ(read("out/B.CN1"), b);
+  EXPECT_TRUE(contains(read("second.json"), "\"origin\":\"record\"")) << read("second.json");
+
+  // Another content is asked about as usual.
+  write("src/A.CNC", std::string(kNeedsZeroPoint) + "N80 M30\r\n");
+  const Outcome edited = run(args({"--missing", "skip", "--answers", "first.json"}));
+  EXPECT_EQ(edited.status, 1);
+  EXPECT_TRUE(contains(edited.err, "Die Datei wird übersprungen")) << edited.err;
+}
+
+// --check writes nothing, names every output that is missing or not current and ends with 1
+// when there is one.
+TEST_F(Tx8convTest, CheckNamesStaleAndMissingOutputs) {
+  write("src/A.CNC", kPlain);
+  write("src/Z.CNC", kNeedsZeroPoint);
+  ASSERT_EQ(run(args({"--missing", "ask", "--report", "typed.json"}), kZeroPointAnswers).status, 0);
+  const std::string map = read("Varsik.INI");
+  const struct {
+    std::string_view name;
+    std::function<void()> change;
+    std::vector<std::string> more;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"current", [] {}, {"--answers", "typed.json"}, 0, ""},
+      {"needs answers", [] {}, {}, 1, "nicht prüfbar: out/Z.CN1\n"},
+      {"map changed",
+       [&] {
+         write("Varsik.INI", "[Subroutines]\r\nanz=1\r\n[TX8]\r\nsub1=12\r\n[TX8D]\r\nsub1=77\r\n");
+       },
+       {"--answers", "typed.json"},
+       1,
+       "veraltet: out/A.CN1\n"},
+      {"input edited",
+       [&] { write("src/A.CNC", "N10 G1 X1 C1\r\n"); },
+       {"--answers", "typed.json"},
+       1,
+       "veraltet: out/A.CN1\n"},
+      {"output missing",
+       [&] { fs::remove(dir_ / "work" / "out" / "A.CN1"); },
+       {"--answers", "typed.json"},
+       1,
+       "fehlt: out/A.CN1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("Varsik.INI", map);
+    write("src/A.CNC", kPlain);
+    ASSERT_EQ(run(args({"--answers", "typed.json"})).status, 0);
+    c.change();
+    const auto before = fs::last_write_time(dir_ / "work" / "out");
+    std::vector<std::string> more = {"--check", "--report", "check.json"};
+    more.insert(more.end(), c.more.begin(), c.more.end());
+    const Outcome o = run(args(more));
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(fs::last_write_time(dir_ / "work" / "out"), before);
+    EXPECT_TRUE(contains(read("check.json"), "\"mode\": \"check\""));
+  }
+}
+
+TEST_F(Tx8convTest, BadRecordOptionsEndWithStatusTwo) {
+  write("src/A.CNC", kPlain);
+  write("not-a-record.json", "{\"format\": \"other\"}");
+  const struct {
+    std::vector<std::string> more;
+    std::string_view message;
+  } cases[] = {
+      {{"--report", "r.txt"}, "muss auf .json oder .html enden"},
+      {{"--report", "missing/r.json"}, "kann nicht angelegt werden"},
+      {{"--check", "--dry-run"}, "schließen einander aus"},
+      {{"--answers", "none.json"}, "kann nicht gelesen werden"},
+      {{"--answers", "not-a-record.json"}, "kein Protokoll"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run(args(c.more));
+    EXPECT_EQ(o.status, 2) << c.more[0];
+    EXPECT_TRUE(contains(o.err, c.message)) << o.err;
+    EXPECT_FALSE(exists("out")) << c.more[0];
+  }
+}
+
 TEST_F(Tx8convTest, HelpAndVersion) {
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(contains(help.out, "Aufruf: tx8conv [OPTIONEN]")) << help.out;
   EXPECT_TRUE(contains(help.out, "--missing")) << help.out;
+  for (const std::string_view option : {"--report", "--answers", "--check"})
+    EXPECT_TRUE(contains(help.out, option)) << option;
   EXPECT_TRUE(contains(help.out, "Eine leere Antwort behält einen vorhandenen Wert genau"))
       << help.out;
   EXPECT_EQ(help.err, "");

@@ -28,3 +28,4 @@ set(TX8CONV_BUILD_GUI OFF CACHE BOOL "Build the Qt dialog program")
 # Header-only packages of the build machine, seen through a folder of their own so that
 # the build machine's system headers stay out of the Windows build.
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages)
+set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #ifdef _WIN32
@@ -63,7 +64,7 @@ std::unique_ptr<FilesAhead> start_files_ahead(const ConversionRun& run,
       !can_convert_ahead(run.source_folder, run.target_folder))
     return nullptr;
   auto ahead = std::make_unique<FilesAhead>(std::vector<FileJob>(jobs.begin() + first, jobs.end()),
-                                            run.source_folder, options, threads);
+                                            run.source_folder, options, run.log, threads);
   return ahead->started() ? std::move(ahead) : nullptr;
 }
 
@@ -119,6 +120,7 @@ bool take_converted_ahead(const ConversionRun& run, FilesAhead* ahead, const Run
   }
   outcome.status = ConvertStatus::kOk;
   outcome.stats = std::move(early->stats);
+  outcome.log = std::move(early->log);
   state = std::move(early->state_after);
   return true;
 }
@@ -129,8 +131,13 @@ void convert_entry(const ConversionRun& run, const ConversionOptions& options, R
                    FileOutcome& outcome) {
   const std::string output_path = run.dry_run ? std::string() : outcome.output_path;
   PendingOutput output;
+  std::optional<FileLogger> logger;
+  if (run.log != FileLogDetail::kNone) logger.emplace(outcome.log, run.log, options);
+  FileIdentity read;
   outcome.status = convert_file_uncommitted(outcome.input_path, output_path, run.source_folder,
-                                            options, state, outcome.stats, output);
+                                            logger ? logger->options() : options, state,
+                                            outcome.stats, output, &read);
+  if (logger) logger->finish(outcome.input_path, read);
   if (interrupt_signal(run) != 0) {
     outcome.status = ConvertStatus::kInterrupted;  // what was written is discarded
     outcome.stats = FileStats();

@@ -32,6 +32,7 @@
 
 #include "engine/convert.h"
 #include "engine/file_faults.h"
+#include "engine/file_log.h"
 
 namespace tx8conv {
 
@@ -59,7 +60,8 @@ struct ConversionRun {
   int worker_threads = -1;
   // Set to a signal's number when the run is to end (null: never).
   const std::atomic<int>* interrupt = nullptr;
-  FileFaults* faults = nullptr;  // null: the file operations fail only for real
+  FileFaults* faults = nullptr;              // null: the file operations fail only for real
+  FileLogDetail log = FileLogDetail::kNone;  // how much of each file's conversion is logged
 };
 
 // How one entry of the run ended.
@@ -70,6 +72,7 @@ struct FileOutcome {
   ConvertStatus status = ConvertStatus::kOk;
   std::string cause;  // why the entry was not converted, as the user is told; empty if it was
   FileStats stats;
+  FileLog log;  // as ConversionRun::log asks, for an entry that was converted or tried
 };
 
 // What the run shows and asks; implemented by the dialog program and the command line.

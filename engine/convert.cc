@@ -268,6 +268,20 @@ class NullSink : public ByteSink {
   bool write(std::string_view) override { return true; }
 };
 
+// Writes to `target` and gives every byte that it took to `copy` as well.
+class CopyingSink : public ByteSink {
+ public:
+  CopyingSink(ByteSink& target, ByteSink* copy) : target_(target), copy_(copy) {}
+  bool write(std::string_view bytes) override {
+    if (!target_.write(bytes)) return false;
+    return copy_->write(bytes);
+  }
+
+ private:
+  ByteSink& target_;
+  ByteSink* copy_;
+};
+
 // One stream's conversion. Most lines are converted whole, straight from the chunk that
 // holds them, by what the chunk's index shows: a line whose output equals its input (one
 // ending in CR LF that the rules leave alone) extends a run of bytes that is written as it
@@ -648,7 +662,9 @@ ConvertStatus convert_file_uncommitted(const std::string& input_path,
     if (!output.open(output_path, options.faults)) return ConvertStatus::kOutputOpenFailed;
   }
   NullSink dry_run;
-  ByteSink& sink = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
+  ByteSink& target = output_path.empty() ? static_cast<ByteSink&>(dry_run) : output;
+  CopyingSink copying(target, options.output_copy);
+  ByteSink& sink = options.output_copy ? static_cast<ByteSink&>(copying) : target;
 
   start_file(run, input_path, source_folder);
   const ConvertStatus status = convert_stream(input, sink, options, run, stats);

@@ -47,6 +47,8 @@ struct ConversionOptions {
   MissingParameterRequest* responder = nullptr;  // must be set when a cycle lacks values
   LineObserver* observer = nullptr;              // null: changes are only counted
   FileFaults* faults = nullptr;                  // null: the file operations fail only for real
+  // Gets every byte that convert_file writes, also in a dry run (null: none).
+  ByteSink* output_copy = nullptr;
 };
 
 enum class ConvertStatus {

@@ -80,6 +80,53 @@ constexpr std::array<double PartingParameters::*, 12> kParameterFields = {
 };
 static_assert(static_cast<int>(CommandCode::kL12) - static_cast<int>(CommandCode::kL1) == 11);
 
+// Where each field of kParameterFields keeps its origin.
+constexpr std::array<long ValueOrigins::*, 12> kParameterOrigins = {
+    &ValueOrigins::material_diameter,
+    &ValueOrigins::part_length,
+    &ValueOrigins::parting_tool_width,
+    nullptr,
+    nullptr,
+    nullptr,
+    &ValueOrigins::parting_speed,
+    &ValueOrigins::parting_feed,
+    &ValueOrigins::part_diameter,
+    &ValueOrigins::tube_inner_diameter,
+    &ValueOrigins::chamfer,
+    nullptr,
+};
+
+// The values that each set asks for, with their origins.
+struct AskedValue {
+  double PartingParameters::*value;
+  long ValueOrigins::*origin;
+};
+constexpr std::array<AskedValue, 6> kCutOffValues = {{
+    {&PartingParameters::material_diameter, &ValueOrigins::material_diameter},
+    {&PartingParameters::part_length, &ValueOrigins::part_length},
+    {&PartingParameters::parting_tool_width, &ValueOrigins::parting_tool_width},
+    {&PartingParameters::parting_speed, &ValueOrigins::parting_speed},
+    {&PartingParameters::parting_feed, &ValueOrigins::parting_feed},
+    {&PartingParameters::zero_point, &ValueOrigins::zero_point},
+}};
+constexpr std::array<AskedValue, 3> kPartGeometryValues = {{
+    {&PartingParameters::part_diameter, &ValueOrigins::part_diameter},
+    {&PartingParameters::tube_inner_diameter, &ValueOrigins::tube_inner_diameter},
+    {&PartingParameters::chamfer, &ValueOrigins::chamfer},
+}};
+
+// Marks the values of `asked` that a request gave anew as typed by the user, unless the
+// request named another origin: those that were missing and those it changed.
+template <std::size_t kCount>
+void mark_given_values(const std::array<AskedValue, kCount>& asked, const PartingParameters& before,
+                       PartingParameters& after) {
+  for (const AskedValue& field : asked) {
+    long& origin = after.origins.*field.origin;
+    const bool given = before.*field.value < 0 || before.*field.value != after.*field.value;
+    if (given && origin == before.origins.*field.origin) origin = kTypedByUser;
+  }
+}
+
 bool cut_off_values_missing(const PartingParameters& p) {
   return p.material_diameter < 0 || p.parting_feed < 0 || p.part_length < 0 ||
          p.parting_speed < 0 || p.parting_tool_width < 0 || p.zero_point < 0;
@@ -97,8 +144,15 @@ bool is_part_geometry_selector(double selector) {
 bool ask_for_missing_values(ParameterSet set, LineContext& context) {
   PartingParameters& parting = context.run.parting;
   parting.parameter_set = set;
+  parting.origins.cycle_line = context.current_line_number();
+  const PartingParameters before = parting;
   context.responder->request_missing_parameters(parting);
-  return !parting.abort_all && !parting.abort_file;
+  if (parting.abort_all || parting.abort_file) return false;
+  if (set == ParameterSet::kCutOff)
+    mark_given_values(kCutOffValues, before, parting);
+  else
+    mark_given_values(kPartGeometryValues, before, parting);
+  return true;
 }
 
 // The surface speed in metres per minute, rounded half up and truncated toward zero to
@@ -112,16 +166,21 @@ std::optional<double> cutting_speed(const PartingParameters& p) {
 
 }  // namespace
 
-void apply_parameter_word_rule(LineText& line, std::size_t& pos, CommandCode code, RunState& run) {
+void apply_parameter_word_rule(LineText& line, std::size_t& pos, CommandCode code,
+                               LineContext& context) {
+  RunState& run = context.run;
   run.flags.comment_out = true;
   const auto word =
       static_cast<std::size_t>(static_cast<int>(code) - static_cast<int>(CommandCode::kL1));
-  if (double PartingParameters::*field = kParameterFields[word])
+  if (double PartingParameters::*field = kParameterFields[word]) {
     run.parting.*field = read_value_after_slash(line.view(), pos);
+    run.parting.origins.*kParameterOrigins[word] = context.current_line_number();
+  }
 }
 
-void apply_zero_point_rule(LineText& line, std::size_t& pos, RunState& run) {
-  run.parting.zero_point = read_value_after_letter(line.view(), pos, 'Z');
+void apply_zero_point_rule(LineText& line, std::size_t& pos, LineContext& context) {
+  context.run.parting.zero_point = read_value_after_letter(line.view(), pos, 'Z');
+  context.run.parting.origins.zero_point = context.current_line_number();
 }
 
 ScanStatus apply_cycle_rule(LineText& line, std::size_t& pos, LineContext& context) {
@@ -150,6 +209,8 @@ ScanStatus apply_cycle_rule(LineText& line, std::size_t& pos, LineContext& conte
   } else {
     return ScanStatus::kHandled;
   }
+  if (context.responder)
+    context.responder->cycle_built(context.current_line_number(), line.view(), p);
   if (context.stats) ++context.stats->cycles_built;
   return ScanStatus::kHandled;
 }

@@ -33,11 +33,14 @@ void apply_p_to_s_rule(LineText& line, std::size_t& pos);
 // M40, M41: removes the word when `remove` is set and moves the scan back to its start.
 void apply_spindle_range_rule(LineText& line, std::size_t& pos, std::size_t start, bool remove);
 
-// L1 to L12: marks the line as a comment and captures the value of the words that carry one.
-void apply_parameter_word_rule(LineText& line, std::size_t& pos, CommandCode code, RunState& run);
+// L1 to L12: marks the line as a comment and captures the value of the words that carry one,
+// with the line's number as its origin.
+void apply_parameter_word_rule(LineText& line, std::size_t& pos, CommandCode code,
+                               LineContext& context);
 
-// G59: captures the zero point from the Z value that follows.
-void apply_zero_point_rule(LineText& line, std::size_t& pos, RunState& run);
+// G59: captures the zero point from the Z value that follows, with the line's number as its
+// origin.
+void apply_zero_point_rule(LineText& line, std::size_t& pos, LineContext& context);
 
 // G22: replaces a cut-off or part-geometry cycle call by its complete TX8D block, asking
 // for missing values first. Returns kStopped when the user abandoned the file or the run.

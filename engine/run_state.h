@@ -8,6 +8,7 @@
 #define TX8CONV_ENGINE_RUN_STATE_H_
 
 #include <string>
+#include <string_view>
 
 namespace tx8conv {
 
@@ -41,6 +42,29 @@ enum class ParameterSet {
   kCutOff = 1,        // the six values of the G217 block
 };
 
+// Where a captured value came from: the number of the program line that set it, or one of
+// the two marks below for a value that the program never set. 0: the value is missing.
+inline constexpr long kTypedByUser = -1;      // entered in a missing-parameter request
+inline constexpr long kTakenFromRecord = -2;  // taken from an earlier run's record
+
+// The origin of each parting-off value, field by field as in PartingParameters, and the
+// line of the cycle call that a missing-parameter request is about. A conversion keeps them
+// exact only where they are read, in a run that keeps a record (one with a LineObserver):
+// they decide nothing in a conversion, so two states are alike whatever they hold.
+struct ValueOrigins {
+  long material_diameter = 0;
+  long part_length = 0;
+  long parting_tool_width = 0;
+  long parting_speed = 0;
+  long parting_feed = 0;
+  long part_diameter = 0;
+  long tube_inner_diameter = 0;
+  long chamfer = 0;
+  long zero_point = 0;
+  long cycle_line = 0;
+  bool operator==(const ValueOrigins&) const { return true; }
+};
+
 // The parting-off values captured from the current file, and the context that a
 // missing-parameter request needs to show.
 struct PartingParameters {
@@ -53,6 +77,7 @@ struct PartingParameters {
   double tube_inner_diameter = kMissing;  // L10
   double chamfer = kMissing;              // L11, chamfer at the parted part
   double zero_point = kMissing;           // Z after G59
+  ValueOrigins origins;                   // where each value came from
   std::string input_path;                 // the file being converted
   std::string source_folder;              // the run's source folder
   ParameterSet parameter_set = ParameterSet::kCutOff;
@@ -78,6 +103,13 @@ class MissingParameterRequest {
   // one of `abort_all` and `abort_file` is set, or both are clear and every value of the
   // asked set holds the number the user entered.
   virtual void request_missing_parameters(PartingParameters& parting) = 0;
+
+  // Learns that the cycle call on `line_number` became `block` (without its line feed),
+  // built from the values of `parting`. Does nothing unless a record of the run is kept.
+  virtual void cycle_built(long line_number, std::string_view block,
+                           const PartingParameters& parting) {
+    (void)line_number, (void)block, (void)parting;
+  }
 };
 
 }  // namespace tx8conv

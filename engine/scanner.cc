@@ -42,7 +42,7 @@ ScanStatus run_rule(FoundWord word, LineText& line, std::size_t& pos, LineContex
   if (rule == Rule::kLinearMove) {
     apply_linear_move_rule(line, pos, context.run.flags);
   } else if (rule == Rule::kParameterWord) {
-    apply_parameter_word_rule(line, pos, code, context.run);
+    apply_parameter_word_rule(line, pos, code, context);
   } else if (rule == Rule::kSubroutineCall) {
     return apply_subroutine_call_rule(line, pos, context);
   } else if (rule == Rule::kCycle) {
@@ -50,7 +50,7 @@ ScanStatus run_rule(FoundWord word, LineText& line, std::size_t& pos, LineContex
   } else if (rule == Rule::kSpindleRange) {
     apply_spindle_range_rule(line, pos, word.pos, context.remove_m40_m41);
   } else if (rule == Rule::kZeroPoint) {
-    apply_zero_point_rule(line, pos, context.run);
+    apply_zero_point_rule(line, pos, context);
   } else {
     apply_p_to_s_rule(line, pos);
   }

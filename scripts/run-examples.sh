@@ -19,9 +19,23 @@ status=0
 build/release/cli/tx8conv \
   --source examples --target "$out" --mask '*.CNC' --ext CN1 \
   --map examples/Varsik.INI --prefix '%(10)' --suffix '' --remove-m40-m41 \
-  --missing ask < <(printf '\n0.06\n\n\n\n\n') || status=$?
+  --missing ask --report out/examples-protokoll.json \
+  < <(printf '\n0.06\n\n\n\n\n') || status=$?
+
+# The same run again with the answers of the record, asking nothing, and its page; then a
+# check that finds every output current.
+build/release/cli/tx8conv \
+  --source examples --target "$out" --mask '*.CNC' --ext CN1 \
+  --map examples/Varsik.INI --prefix '%(10)' --suffix '' --remove-m40-m41 \
+  --missing ask --answers out/examples-protokoll.json --report out/examples-protokoll.html \
+  -q </dev/null || status=$?
+build/release/cli/tx8conv \
+  --source examples --target "$out" --mask '*.CNC' --ext CN1 \
+  --map examples/Varsik.INI --prefix '%(10)' --suffix '' --remove-m40-m41 \
+  --check --answers out/examples-protokoll.json -q && echo "Alle Zieldateien sind aktuell."
 
 echo
 echo "Konvertierte Dateien in $out:"
 ls -l "$out"
+echo "Protokoll: out/examples-protokoll.json und out/examples-protokoll.html"
 exit "$status"

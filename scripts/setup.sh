@@ -6,10 +6,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh \
   build-essential cmake ninja-build pkg-config \
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libssl-dev \
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core librsvg2-bin \
   clang libclang-rt-14-dev \
-  locales bash-completion
+  locales bash-completion \
+  chromium
 # Runs the tests as processors without AVX-512 or AVX2 (scripts/test-other-processors.sh).
 scripts/install-packages.sh qemu-user
 

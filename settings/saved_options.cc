@@ -18,6 +18,7 @@ constexpr std::string_view kExtensionKey = "IDD_KONVEXT";
 constexpr std::string_view kPrefixKey = "IDD_KONVPRAEFIX";
 constexpr std::string_view kSuffixKey = "IDD_KONVSUFFIX";
 constexpr std::string_view kRemoveM40M41Key = "IDD_KONVM40M41";
+constexpr std::string_view kRecordKey = "Protokoll";
 
 // The dialog's fields hold 259 characters; Windows-1252 has one byte per character.
 constexpr std::size_t kTextCapacity = 260;
@@ -63,6 +64,7 @@ LoadedOptions load_saved_options(const std::string& options_path) {
   options.prefix = read_text(kPrefixKey, defaults.prefix);
   options.suffix = read_text(kSuffixKey, defaults.suffix);
   options.remove_m40_m41 = profile_int(text, kSection, kRemoveM40M41Key, 1) != 0;
+  options.record = read_text(kRecordKey, defaults.record);
   return loaded;
 }
 

@@ -50,6 +50,9 @@ struct SavedOptions {
   std::string prefix;                  // "IDD_KONVPRAEFIX", in escape notation
   std::string suffix;                  // "IDD_KONVSUFFIX", in escape notation
   bool remove_m40_m41 = true;          // "IDD_KONVM40M41"
+  // "Protokoll", a key of our own that the dialogs never write: where the dialog programs
+  // write the record of each run (empty: no record; see record/record_file.h).
+  std::string record;
 };
 
 enum class SaveStatus {

@@ -4,6 +4,9 @@
 
 #include "base/utf8.h"
 #include "frontend/input_checks.h"
+#include "record/record_file.h"
+#include "record/recording_front_end.h"
+#include "settings/cp1252.h"
 #include "settings/saved_options.h"
 #include "ui/dialog_layouts.h"
 
@@ -34,6 +37,7 @@ void MainDialog::open() {
   view_.set_control_text(kPrefixField, options.prefix);
   view_.set_control_text(kSuffixField, options.suffix);
   view_.set_checked(kRemoveM40M41Box, options.remove_m40_m41);
+  record_setting_ = options.record;
 
   // The progress label waits for a run; the map file is always the default one.
   for (int id : {kProgressLabel, kMapFileField, kEditMapFileButton, kMapFileLabel}) {
@@ -110,12 +114,50 @@ void MainDialog::convert() {
   run.suffix = std::move(saved.suffix_bytes);
   run.map_file_path = startup_folder_ + view_.control_text(kMapFileField, kFieldCapacity);
   run.remove_m40_m41 = options.remove_m40_m41;
-  run_batch(run, *this);
+  std::unique_ptr<RecordWriter> record = start_record(run);
+  RecordingFrontEnd recording(*this, record.get(), nullptr, RunMode::kConvert);
+  const BatchSummary summary =
+      run_batch(run, record ? static_cast<RunFrontEnd&>(recording) : *this);
   draw_waiting_progress();  // the last file of the run stands
+  if (record && !record->finish({iso_time(now_seconds()), summary, recording.check_totals()}))
+    tell("Das Protokoll \"" + record_path_ + "\" konnte nicht geschrieben werden.",
+         MessageButtons::kOk, MessageIcon::kWarning);
   view_.restore_cursor();
   shell_.quit_help();
   phase_ = Phase::kClosed;
   view_.close(1);
+}
+
+std::unique_ptr<RecordWriter> MainDialog::start_record(ConversionRun& run) {
+  std::string problem;
+  const std::optional<std::string> path =
+      record_path_for_setting(record_setting_, startup_folder_, now_seconds(), problem);
+  if (!path) {
+    if (!problem.empty()) tell(problem, MessageButtons::kOk, MessageIcon::kWarning);
+    return nullptr;
+  }
+  record_path_ = *path;
+  std::unique_ptr<RecordWriter> record = make_record_writer(record_path_);
+  const std::vector<RecordedOption> options = {
+      {"source", run.source_folder},
+      {"target", run.target_folder},
+      {"mask", run.file_mask},
+      {"ext", run.new_extension},
+      {"prefix", cp1252_to_utf8(run.prefix)},
+      {"suffix", cp1252_to_utf8(run.suffix)},
+      {"remove-m40-m41", run.remove_m40_m41},
+      {"map", run.map_file_path},
+      {"report", record_path_},
+  };
+  if (!record->begin({TX8CONV_VERSION, iso_time(now_seconds()), RunMode::kConvert, options,
+                      record_map(run.map_file_path)})) {
+    tell("Das Protokoll \"" + record_path_ +
+             "\" kann nicht angelegt werden.\rDie Konvertierung läuft ohne Protokoll.",
+         MessageButtons::kOk, MessageIcon::kWarning);
+    return nullptr;
+  }
+  run.log = FileLogDetail::kFull;
+  return record;
 }
 
 void MainDialog::cancel() {

@@ -16,10 +16,12 @@
 #define TX8CONV_UI_MAIN_DIALOG_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/batch.h"
+#include "record/run_record.h"
 #include "ui/dialog_view.h"
 #include "ui/progress_pacer.h"
 #include "ui/shell_services.h"
@@ -67,6 +69,9 @@ class MainDialog : public RunFrontEnd {
   // True when `folder` exists; with `offer_to_create`, asks to create a missing one and
   // reports a failure to do so.
   bool ensure_folder(const std::string& folder, bool offer_to_create);
+  // Starts the record that the options file asks for, and has `run` log for it; null when
+  // it asks for none or the record cannot be started (the user is told).
+  std::unique_ptr<RecordWriter> start_record(ConversionRun& run);
   // A message box with an empty caption.
   bool tell(std::string_view text, MessageButtons buttons, MessageIcon icon);
   // Shows `input_path` in the progress line now.
@@ -82,6 +87,8 @@ class MainDialog : public RunFrontEnd {
   MissingParameterRequest& parameter_dialog_;
   std::string startup_folder_;
   std::string options_path_;
+  std::string record_setting_;  // where the options file asks for the record of a run
+  std::string record_path_;     // the record of the run, once started
   ProgressPacer progress_;
   Phase phase_ = Phase::kEditing;
 };

@@ -74,7 +74,7 @@ TEST_F(MainDialogTest, OpeningFillsTheFieldsFromTheOptionsFileOrTheDefaults) {
     bool file_present;
     SavedOptions stored;
   };
-  SavedOptions stored{"Quelle Ä", "Ziel ß", "*.NC", "TXD", "%(10)", "(3)", false};
+  SavedOptions stored{"Quelle Ä", "Ziel ß", "*.NC", "TXD", "%(10)", "(3)", false, ""};
   const Row rows[] = {{"first start", false, SavedOptions{}}, {"saved inputs", true, stored}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -380,6 +380,53 @@ TEST_F(MainDialogTest, EditCommandOpensTheMapFileOfTheStartupFolder) {
   EXPECT_EQ(shell.editor_calls[0].file_path, folder + "Varsik.INI");
   EXPECT_EQ(shell.editor_calls[0].working_folder, folder);
   EXPECT_FALSE(view.result.has_value());
+}
+
+// The options file's key "Protokoll" names the record of each run: a file, or a folder that
+// gets a new file for each run; a setting that names neither is told and the run goes on.
+TEST_F(MainDialogTest, RunWritesTheRecordThatTheOptionsFileNames) {
+  fs::create_directory("quelle");
+  fs::create_directory("ziel");
+  fs::create_directory("protokolle");
+  write_file("quelle/TEIL.CNC", "N10 G1 C1\n");
+  const struct {
+    std::string setting;
+    std::string_view file;  // empty: a new file in the folder "protokolle"
+    bool told;
+  } cases[] = {
+      {"lauf.json", "lauf.json", false}, {"lauf.html", "lauf.html", false},
+      {"protokolle", "", false},         {"lauf.txt", "", true},
+      {"fehlt/lauf.json", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::vector<std::string> log_of_run;
+    ScriptedView run_view{main_dialog_layout(), log_of_run};
+    RecordingShell run_shell{log_of_run};
+    MainDialog run_dialog{run_view, run_shell, responder};
+    write_file("konvkonf.cfg", "[opt]\r\nProtokoll=" + c.setting + "\r\n");
+    run_dialog.open();
+    run_view.texts[kSourceFolderField] = "quelle";
+    run_view.texts[kTargetFolderField] = "ziel";
+    run_view.texts[kFileMaskField] = "*.CNC";
+    run_view.texts[kExtensionField] = "CN1";
+    const auto records_before = std::distance(fs::directory_iterator("protokolle"), {});
+    run_dialog.on_command(kOkButton);
+    EXPECT_EQ(read_file("ziel/TEIL.CN1"), "N10 G1 D1\r\n");
+    const bool told = std::any_of(
+        run_view.messages.begin(), run_view.messages.end(),
+        [](const UserMessage& m) { return m.text.find("Protokoll") != std::string::npos; });
+    EXPECT_EQ(told, c.told);
+    if (!c.file.empty()) {
+      const std::string record = read_file(std::string(c.file));
+      EXPECT_NE(record.find("TEIL.CNC"), std::string::npos) << record;
+      EXPECT_NE(record.find("N10 G1 "), std::string::npos) << record;
+    } else if (!c.told) {
+      EXPECT_EQ(std::distance(fs::directory_iterator("protokolle"), {}), records_before + 1);
+    }
+    // The dialog keeps the key as it was.
+    EXPECT_EQ(load_saved_options("konvkonf.cfg").options.record, c.setting);
+  }
 }
 
 }  // namespace

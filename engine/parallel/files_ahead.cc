@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #ifdef _WIN32
@@ -88,10 +89,11 @@ bool can_convert_ahead(const std::string& source_folder, const std::string& targ
 }
 
 FilesAhead::FilesAhead(std::vector<FileJob> jobs, std::string source_folder,
-                       const ConversionOptions& options, std::size_t threads)
+                       const ConversionOptions& options, FileLogDetail log, std::size_t threads)
     : jobs_(std::move(jobs)),
       source_folder_(std::move(source_folder)),
       options_(shared_with_workers(options)),
+      log_(log),
       window_(files_ahead_window(threads)),
       workers_(window_ > 0 ? threads : 0, [this](Job& job) { return convert(job); }) {}
 
@@ -124,10 +126,14 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
   ConversionOptions options = options_;
   options.subroutines = &subroutines;
   options.responder = &questions;
+  std::optional<FileLogger> logger;
+  if (log_ != FileLogDetail::kNone) logger.emplace(result->log, log_, options);
   result->state_after = assumed.state;
   result->status =
-      convert_file_uncommitted(job.file->input_path, job.file->output_path, source_folder_, options,
-                               result->state_after, result->stats, result->output, &result->read);
+      convert_file_uncommitted(job.file->input_path, job.file->output_path, source_folder_,
+                               logger ? logger->options() : options, result->state_after,
+                               result->stats, result->output, &result->read);
+  if (logger) logger->finish(job.file->input_path, result->read);
   return result;
 }
 

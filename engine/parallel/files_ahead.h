@@ -36,6 +36,7 @@
 
 #include "engine/convert.h"
 #include "engine/file_io.h"
+#include "engine/file_log.h"
 #include "engine/parallel/ordered_workers.h"
 #include "engine/subroutine_map.h"
 
@@ -63,6 +64,7 @@ struct AheadResult {
   FileIdentity read;     // the input as the worker read it
   FileStats stats;
   RunState state_after;  // the run's state after the file
+  FileLog log;           // as the run asks (see FilesAhead)
 };
 
 // True when no output of the run can replace one of its inputs: the target folder is
@@ -75,9 +77,10 @@ class FilesAhead {
   // Starts up to `threads` workers (fewer when the system gives fewer, or when the process
   // may open too few files for them) for `jobs` of the run whose inputs are in
   // `source_folder` and whose conversions take `options`; a worker puts a map lookup and a
-  // stand-in for the user of its own in place of the run's, and shows no changes.
+  // stand-in for the user of its own in place of the run's, and shows no changes. Each
+  // file's log holds what `log` asks for.
   FilesAhead(std::vector<FileJob> jobs, std::string source_folder, const ConversionOptions& options,
-             std::size_t threads);
+             FileLogDetail log, std::size_t threads);
 
   // True when workers started; without them take_next never gives a result.
   bool started() const { return workers_.threads() > 0; }
@@ -103,7 +106,8 @@ class FilesAhead {
   const std::vector<FileJob> jobs_;
   const std::string source_folder_;
   const ConversionOptions options_;  // without the run's lookup, user and observer
-  const std::size_t window_;         // the most jobs handed out and not yet taken
+  const FileLogDetail log_;
+  const std::size_t window_;  // the most jobs handed out and not yet taken
   std::size_t submitted_ = 0;
   // Last, so that the workers stop before what they use goes.
   OrderedWorkers<Job, std::unique_ptr<AheadResult>> workers_;

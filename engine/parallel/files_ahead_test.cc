@@ -94,7 +94,7 @@ TEST(FilesAheadTest, TakesAResultOnlyWhenItsAssumedStartHolds) {
                                        {(src / c.file).string(), (dst / "OUT.CN1").string()}};
     // The run's options; the workers bring their own map lookup and answers.
     const ConversionOptions run_options{"%\n", "\nM30\n", true};
-    FilesAhead ahead(jobs, src.string(), run_options, 1);
+    FilesAhead ahead(jobs, src.string(), run_options, FileLogDetail::kNone, 1);
     RunState state;
     start_file(state, jobs[0].input_path, src.string());
     bool worker_failed = true;

@@ -60,6 +60,7 @@ expect "modes of --missing beginning with s" "skip" "$(offered -q --missing s)"
 expect "modes of --missing=a" "$(printf 'abort\nask')" "$(offered --missing = a)"
 expect "nothing offered for a mask" "" "$(offered -m '')"
 expect "nothing offered for a prefix" "" "$(offered --prefix '')"
+expect "options beginning with --ch" "--check" "$(offered --ch)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -71,6 +72,9 @@ expect "folders for -s" "$(printf 'Aufträge\nAusgabe')" "$(offered -s '')"
 expect "folders for -t beginning with Au" "$(printf 'Aufträge\nAusgabe')" "$(offered -t Au)"
 expect "files for --map beginning with V" "Varsik.INI" "$(offered --map V)"
 expect "files for --options=A." "A.CNC" "$(offered --options = A.)"
+printf '{}' >"$work/r.json"
+expect "records and folders for --answers" "$(printf 'Aufträge\nAusgabe\nr.json')" \
+  "$(offered --answers '')"
 
 # --- the manual page -----------------------------------------------------------------------
 # The line after each .TP of the section OPTIONEN, without the font macros and escapes.

@@ -1,5 +1,6 @@
 # Bash completion of tx8conv: the options of `tx8conv --help`, the modes of --missing,
-# folders after -s and -t, files after --map and --options. bash-completion loads it on the
+# folders after -s and -t, files after --map and --options, records after --report (.json,
+# .html) and --answers (.json). bash-completion loads it on the
 # first Tab after "tx8conv".
 
 _tx8conv() {
@@ -14,6 +15,14 @@ _tx8conv() {
       ;;
     --map | --options)
       _filedir
+      return
+      ;;
+    --report)
+      _filedir '@(json|html)'
+      return
+      ;;
+    --answers)
+      _filedir json
       return
       ;;
     --missing)
@@ -33,6 +42,6 @@ _tx8conv() {
   # tx8conv takes no other arguments, so every word is an option.
   mapfile -t COMPREPLY < <(compgen -W '-h --help --version -s --source -t --target -m --mask
     -e --ext --prefix --suffix --remove-m40-m41 --keep-m40-m41 --map --options --missing
-    --threads -n --dry-run -q --quiet' -- "$cur")
+    --threads -n --dry-run --check --report --answers -q --quiet' -- "$cur")
 } &&
   complete -F _tx8conv tx8conv

@@ -112,8 +112,8 @@ TEST_F(Win32MainDialogTest, OpensWithTheControlsOfTheLayoutAndTheDefaults) {
 
 TEST(Win32MainDialogOpeningTest, ShowsTheRememberedInputsWithUmlauts) {
   ScopedWorkFolder work;
-  SavedOptions stored{"C:\\Aufträge", "D:\\Ausgabe für Maschine 2", "*.NC", "TXD", "%(10)", "(3)",
-                      false};
+  SavedOptions stored{
+      "C:\\Aufträge", "D:\\Ausgabe für Maschine 2", "*.NC", "TXD", "%(10)", "(3)", false, ""};
   save_saved_options(join_path(from_path(work.path()), kOptionsFileName), stored);
   Win32MainDialog dialog;
   HWND window = dialog.create();

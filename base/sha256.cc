@@ -1,0 +1,117 @@
+#include "base/sha256.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first
+#include <bcrypt.h>
+#else
+#include <openssl/evp.h>
+#endif
+
+namespace tx8conv {
+namespace {
+
+constexpr std::size_t kDigestSize = 32;
+
+std::string to_hex(const std::array<unsigned char, kDigestSize>& digest) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * kDigestSize);
+  for (const unsigned char byte : digest) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+struct Sha256::State {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  bool failed = false;
+
+  void start() {
+    failed = !algorithm && !BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(
+                               &algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0));
+    failed =
+        failed || !BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+  }
+  void stop() {
+    if (hash) BCryptDestroyHash(hash);
+    hash = nullptr;
+  }
+  ~State() {
+    stop();
+    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+  }
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) { state_->start(); }
+
+Sha256::~Sha256() = default;
+
+void Sha256::add(std::string_view bytes) {
+  // A part larger than a ULONG goes in several calls.
+  while (!bytes.empty() && !state_->failed) {
+    const std::size_t part = std::min<std::size_t>(bytes.size(), 1u << 30);
+    auto* data = reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data()));
+    state_->failed =
+        !BCRYPT_SUCCESS(BCryptHashData(state_->hash, data, static_cast<ULONG>(part), 0));
+    bytes.remove_prefix(part);
+  }
+}
+
+std::string Sha256::finish() {
+  std::array<unsigned char, kDigestSize> digest{};
+  const bool done = !state_->failed &&
+                    BCRYPT_SUCCESS(BCryptFinishHash(state_->hash, digest.data(), kDigestSize, 0));
+  state_->stop();
+  state_->start();
+  return done ? to_hex(digest) : std::string();
+}
+
+#else
+
+struct Sha256::State {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  bool failed = false;
+
+  void start() { failed = !context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1; }
+  ~State() { EVP_MD_CTX_free(context); }
+};
+
+Sha256::Sha256() : state_(std::make_unique<State>()) { state_->start(); }
+
+Sha256::~Sha256() = default;
+
+void Sha256::add(std::string_view bytes) {
+  if (!state_->failed)
+    state_->failed = EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1;
+}
+
+std::string Sha256::finish() {
+  std::array<unsigned char, kDigestSize> digest{};
+  unsigned int size = 0;
+  const bool done = !state_->failed &&
+                    EVP_DigestFinal_ex(state_->context, digest.data(), &size) == 1 &&
+                    size == kDigestSize;
+  state_->start();
+  return done ? to_hex(digest) : std::string();
+}
+
+#endif
+
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 digest;
+  digest.add(bytes);
+  return digest.finish();
+}
+
+}  // namespace tx8conv

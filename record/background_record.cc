@@ -1,0 +1,77 @@
+#include "record/background_record.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tx8conv {
+namespace {
+
+// Files that may wait for the thread: enough to even out a few large files, few enough
+// that their logs take little memory.
+constexpr std::size_t kMostWaiting = 64;
+
+class BackgroundRecord final : public RecordWriter {
+ public:
+  explicit BackgroundRecord(std::unique_ptr<RecordWriter> inner) : inner_(std::move(inner)) {}
+  ~BackgroundRecord() override { stop(); }
+
+  bool begin(const RunHeader& header) override {
+    if (!inner_->begin(header)) return false;
+    thread_ = std::thread([this] { write_files(); });
+    return true;
+  }
+
+  void add(RecordedFile file) override {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+    waiting_.push_back(std::move(file));
+    filled_.notify_one();
+  }
+
+  bool finish(const RunFooter& footer) override {
+    stop();
+    return inner_->finish(footer);
+  }
+
+ private:
+  void write_files() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      filled_.wait(lock, [this] { return !waiting_.empty() || done_; });
+      if (waiting_.empty()) return;
+      RecordedFile file = std::move(waiting_.front());
+      waiting_.pop_front();
+      room_.notify_one();
+      lock.unlock();
+      inner_->add(std::move(file));
+    }
+  }
+
+  // Lets the thread write what waits and end.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    filled_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::unique_ptr<RecordWriter> inner_;
+  std::mutex mutex_;
+  std::condition_variable filled_;
+  std::condition_variable room_;
+  std::deque<RecordedFile> waiting_;
+  bool done_ = false;
+  std::thread thread_;  // last: started once everything it uses is there
+};
+
+}  // namespace
+
+std::unique_ptr<RecordWriter> in_background(std::unique_ptr<RecordWriter> inner) {
+  return std::make_unique<BackgroundRecord>(std::move(inner));
+}
+
+}  // namespace tx8conv
