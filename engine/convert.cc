@@ -301,7 +301,8 @@ class StreamConversion : private LineNumbers {
                  &stats,
                  1,
                  &cycle_values_,
-                 this} {
+                 this,
+                 options.observer != nullptr} {
     // A piece's body goes to the writer, which reads past it.
     partial_.reserve(kMaxPieceLength + 1 + TextWriter::kSlack);
     line_.reserve(kMaxPieceLength + 1);

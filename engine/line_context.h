@@ -64,6 +64,9 @@ struct LineContext {
   long line_number = 0;                    // of the input line being scanned, for warnings
   RepeatedValues* cycle_values = nullptr;  // the cycle blocks' values; null: written anew
   const LineNumbers* numbers = nullptr;    // when set, it tells the line's number instead
+  // The run keeps a record: a captured value remembers the line that set it. Else its origin
+  // stays unset, which decides nothing in the conversion.
+  bool track_origins = false;
 
   // The number of the input line being scanned.
   long current_line_number() const { return numbers ? numbers->current() : line_number; }

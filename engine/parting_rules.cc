@@ -174,13 +174,14 @@ void apply_parameter_word_rule(LineText& line, std::size_t& pos, CommandCode cod
       static_cast<std::size_t>(static_cast<int>(code) - static_cast<int>(CommandCode::kL1));
   if (double PartingParameters::*field = kParameterFields[word]) {
     run.parting.*field = read_value_after_slash(line.view(), pos);
-    run.parting.origins.*kParameterOrigins[word] = context.current_line_number();
+    if (context.track_origins)
+      run.parting.origins.*kParameterOrigins[word] = context.current_line_number();
   }
 }
 
 void apply_zero_point_rule(LineText& line, std::size_t& pos, LineContext& context) {
   context.run.parting.zero_point = read_value_after_letter(line.view(), pos, 'Z');
-  context.run.parting.origins.zero_point = context.current_line_number();
+  if (context.track_origins) context.run.parting.origins.zero_point = context.current_line_number();
 }
 
 ScanStatus apply_cycle_rule(LineText& line, std::size_t& pos, LineContext& context) {

@@ -25,8 +25,15 @@ PlainConversion convert_plainly(std::string_view input, const ConversionOptions&
   }
   PlainConversion result;
   std::string written = options.prefix;
-  LineContext context{
-      run, options.remove_m40_m41, options.subroutines, options.responder, &result.stats, 1};
+  LineContext context{run,
+                      options.remove_m40_m41,
+                      options.subroutines,
+                      options.responder,
+                      &result.stats,
+                      1,
+                      nullptr,
+                      nullptr,
+                      options.observer != nullptr};
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t line_feed = text.find('\n', pos);
     const std::size_t length = std::min(
