@@ -212,23 +212,16 @@ std::string_view missing_word(MissingValuesMode mode) {
 // Windows-1252 text of their bytes.
 std::vector<RecordedOption> recorded_options(const CommandLineArguments& arguments,
                                              const PreparedRun& prepared) {
-  const ConversionRun& run = prepared.run;
-  return {
-      {"source", run.source_folder},
-      {"target", run.target_folder},
-      {"mask", run.file_mask},
-      {"ext", run.new_extension},
-      {"prefix", cp1252_to_utf8(run.prefix)},
-      {"suffix", cp1252_to_utf8(run.suffix)},
-      {"remove-m40-m41", run.remove_m40_m41},
-      {"map", run.map_file_path},
-      {"missing", std::string(missing_word(prepared.missing))},
-      {"threads", static_cast<long>(run.worker_threads)},
-      {"dry-run", arguments.dry_run},
-      {"check", arguments.check},
-      {"answers", arguments.answers_file.value_or("")},
-      {"report", arguments.report_file.value_or("")},
-  };
+  std::vector<RecordedOption> options = recorded_run_options(prepared.run);
+  options.insert(options.end(), {
+                                    {"missing", std::string(missing_word(prepared.missing))},
+                                    {"threads", static_cast<long>(prepared.run.worker_threads)},
+                                    {"dry-run", arguments.dry_run},
+                                    {"check", arguments.check},
+                                    {"answers", arguments.answers_file.value_or("")},
+                                    {"report", arguments.report_file.value_or("")},
+                                });
+  return options;
 }
 
 }  // namespace

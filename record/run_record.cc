@@ -7,9 +7,23 @@
 #include "base/sha256.h"
 #include "base/small_file.h"
 #include "engine/subroutine_map.h"
+#include "settings/cp1252.h"
 #include "settings/profile.h"
 
 namespace tx8conv {
+
+std::vector<RecordedOption> recorded_run_options(const ConversionRun& run) {
+  return {
+      {"source", run.source_folder},
+      {"target", run.target_folder},
+      {"mask", run.file_mask},
+      {"ext", run.new_extension},
+      {"prefix", cp1252_to_utf8(run.prefix)},
+      {"suffix", cp1252_to_utf8(run.suffix)},
+      {"remove-m40-m41", run.remove_m40_m41},
+      {"map", run.map_file_path},
+  };
+}
 
 std::string_view outcome_key(ConvertStatus status) {
   switch (status) {

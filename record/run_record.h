@@ -31,6 +31,10 @@ struct RecordedOption {
   std::variant<std::string, bool, long> value;
 };
 
+// The options that every run has, as a record shows them: folders, mask, extension, the
+// prefix and suffix as the Windows-1252 text of their bytes, the M40/M41 switch and the map.
+std::vector<RecordedOption> recorded_run_options(const ConversionRun& run);
+
 // The subroutine map as the run found it when it started.
 struct MapRecord {
   std::string path;

@@ -6,7 +6,6 @@
 #include "frontend/input_checks.h"
 #include "record/record_file.h"
 #include "record/recording_front_end.h"
-#include "settings/cp1252.h"
 #include "settings/saved_options.h"
 #include "ui/dialog_layouts.h"
 
@@ -138,17 +137,8 @@ std::unique_ptr<RecordWriter> MainDialog::start_record(ConversionRun& run) {
   }
   record_path_ = *path;
   std::unique_ptr<RecordWriter> record = make_record_writer(record_path_);
-  const std::vector<RecordedOption> options = {
-      {"source", run.source_folder},
-      {"target", run.target_folder},
-      {"mask", run.file_mask},
-      {"ext", run.new_extension},
-      {"prefix", cp1252_to_utf8(run.prefix)},
-      {"suffix", cp1252_to_utf8(run.suffix)},
-      {"remove-m40-m41", run.remove_m40_m41},
-      {"map", run.map_file_path},
-      {"report", record_path_},
-  };
+  std::vector<RecordedOption> options = recorded_run_options(run);
+  options.push_back({"report", record_path_});
   if (!record->begin({TX8CONV_VERSION, iso_time(now_seconds()), RunMode::kConvert, options,
                       record_map(run.map_file_path)})) {
     tell("Das Protokoll \"" + record_path_ +
