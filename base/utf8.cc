@@ -56,6 +56,19 @@ char32_t upper_case(char32_t c) {
   return c;
 }
 
+std::string well_formed_utf8(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    if (next_character(text, at) >= kStrayByteBase)
+      result += "\xEF\xBF\xBD";
+    else
+      result.append(text.substr(start, at - start));
+  }
+  return result;
+}
+
 std::u32string name_key(std::string_view name) {
   std::u32string key;
   for (std::size_t at = 0; at < name.size();) key += upper_case(next_character(name, at));

@@ -30,6 +30,10 @@ inline constexpr char32_t kStrayByteBase = 0x110000;
 // not begin a well-formed sequence is one character of its own (kStrayByteBase + byte).
 char32_t next_character(std::string_view text, std::size_t& at);
 
+// `text` with each byte that begins no well-formed UTF-8 character replaced by U+FFFD, as
+// a JSON or HTML reader expects it; well-formed text comes back unchanged.
+std::string well_formed_utf8(std::string_view text);
+
 // The capital of a small letter of Latin-1 or Latin Extended-A (A-Z included), else `c`.
 char32_t upper_case(char32_t c);
 

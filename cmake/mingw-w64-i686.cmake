@@ -29,3 +29,4 @@ set(TX8CONV_BUILD_GUI OFF CACHE BOOL "Build the Qt dialog program")
 # the build machine's system headers stay out of the Windows build.
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages)
 set(nlohmann_json_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages)
+set(RapidJSON_DIR ${CMAKE_CURRENT_LIST_DIR}/cross-packages)

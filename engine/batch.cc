@@ -133,11 +133,10 @@ void convert_entry(const ConversionRun& run, const ConversionOptions& options, R
   PendingOutput output;
   std::optional<FileLogger> logger;
   if (run.log != FileLogDetail::kNone) logger.emplace(outcome.log, run.log, options);
-  FileIdentity read;
-  outcome.status = convert_file_uncommitted(outcome.input_path, output_path, run.source_folder,
-                                            logger ? logger->options() : options, state,
-                                            outcome.stats, output, &read);
-  if (logger) logger->finish(outcome.input_path, read);
+  outcome.status =
+      convert_file_uncommitted(outcome.input_path, output_path, run.source_folder,
+                               logger ? logger->options() : options, state, outcome.stats, output);
+  if (logger) logger->finish(outcome.status, outcome.stats);
   if (interrupt_signal(run) != 0) {
     outcome.status = ConvertStatus::kInterrupted;  // what was written is discarded
     outcome.stats = FileStats();

@@ -282,6 +282,21 @@ class CopyingSink : public ByteSink {
   ByteSink* copy_;
 };
 
+// Passes on what `source` reads and hands each piece read to `copy`.
+class CopyingSource : public ByteSource {
+ public:
+  CopyingSource(ByteSource& source, ByteSink* copy) : source_(source), copy_(copy) {}
+  long read(char* buffer, std::size_t size) override {
+    const long count = source_.read(buffer, size);
+    if (count > 0) copy_->write({buffer, static_cast<std::size_t>(count)});
+    return count;
+  }
+
+ private:
+  ByteSource& source_;
+  ByteSink* copy_;
+};
+
 // One stream's conversion. Most lines are converted whole, straight from the chunk that
 // holds them, by what the chunk's index shows: a line whose output equals its input (one
 // ending in CR LF that the rules leave alone) extends a run of bytes that is written as it
@@ -408,9 +423,9 @@ class StreamConversion : private LineNumbers {
       return ScanStatus::kHandled;
     }
     // A run with an observer keeps the line as read for it: the rules work on a copy.
-    LineText text = options_.observer ? LineText::copied(body, true, line_)
-                                      : LineText::in_place(input_.bytes(begin, body.size()), true,
-                                                           line_, replacement_, words);
+    LineText text = observer_ ? LineText::copied(body, true, line_)
+                              : LineText::in_place(input_.bytes(begin, body.size()), true, line_,
+                                                   replacement_, words);
     const ScanStatus scan = scan_line_from(text, context_, *first);
     if (scan != ScanStatus::kHandled) {
       flush_verbatim(line.data());
@@ -527,7 +542,7 @@ class StreamConversion : private LineNumbers {
     parenthesized = context_.run.flags.end_line();
     const bool changed = parenthesized || text.changed();
     context_.stats->lines_changed += changed;
-    if (changed && options_.observer) [[unlikely]]
+    if (changed && observer_) [[unlikely]]
       report_changed_piece(body, ends_line, text, parenthesized);
     context_.line_number += ends_line;
     return changed;
@@ -538,8 +553,9 @@ class StreamConversion : private LineNumbers {
                                               bool parenthesized) {
     const std::string piece = std::string(body) + (ends_line ? "\n" : "");
     const std::string converted = std::string(text.view()) + (text.ends_line() ? "\n" : "");
-    options_.observer->line_changed(current(), piece,
-                                    parenthesized ? in_parentheses(converted) : converted);
+    observer_->line_changed(current(), piece,
+                            parenthesized ? in_parentheses(converted) : converted);
+    if (!observer_->wants_more_pieces()) observer_ = nullptr;
   }
 
   // Writes the run of unchanged bytes that ends at `end`.
@@ -561,6 +577,8 @@ class StreamConversion : private LineNumbers {
   InputChunks input_;
   TextWriter writer_;
   const ConversionOptions& options_;
+  // The observer while it wants pieces (null: none, or no more).
+  LineObserver* observer_ = options_.observer;
   RepeatedValues cycle_values_;  // before context_, which points to it
   LineContext context_;
   const char* verbatim_begin_ = nullptr;  // start of the unchanged run not yet written
@@ -668,7 +686,9 @@ ConvertStatus convert_file_uncommitted(const std::string& input_path,
   ByteSink& sink = options.output_copy ? static_cast<ByteSink&>(copying) : target;
 
   start_file(run, input_path, source_folder);
-  const ConvertStatus status = convert_stream(input, sink, options, run, stats);
+  CopyingSource reading(input, options.input_copy);
+  ByteSource& source = options.input_copy ? static_cast<ByteSource&>(reading) : input;
+  const ConvertStatus status = convert_stream(source, sink, options, run, stats);
   // A program written while it was read may be half old, half new.
   if (status == ConvertStatus::kOk && !input.unchanged_since_open())
     return ConvertStatus::kInputChanged;

@@ -36,6 +36,9 @@ class LineObserver {
   // `before` and `after` are the piece as read and as written, without CR LF handling;
   // `after` is empty when the piece was dropped.
   virtual void line_changed(long line_number, std::string_view before, std::string_view after) = 0;
+  // False once the observer needs no further pieces: the conversion then only counts them,
+  // and may take its faster ways again.
+  virtual bool wants_more_pieces() const { return true; }
 };
 
 // The run-wide inputs of a file conversion.
@@ -49,6 +52,8 @@ struct ConversionOptions {
   FileFaults* faults = nullptr;                  // null: the file operations fail only for real
   // Gets every byte that convert_file writes, also in a dry run (null: none).
   ByteSink* output_copy = nullptr;
+  // Gets every byte that convert_file reads from the input, as read (null: none).
+  ByteSink* input_copy = nullptr;
 };
 
 enum class ConvertStatus {

@@ -53,11 +53,18 @@ std::optional<FileDigest> digest_of_file(const std::string& path) {
   return result;
 }
 
+bool DigestSink::write(std::string_view bytes) {
+  digest.add(bytes);
+  size += bytes.size();
+  return true;
+}
+
 FileLogger::FileLogger(FileLog& log, FileLogDetail detail, const ConversionOptions& inner)
     : log_(log), inner_(inner), options_(inner) {
   log_.detail = detail;
-  options_.output_copy = this;
+  options_.output_copy = &output_;
   if (detail == FileLogDetail::kFull) {
+    options_.input_copy = &input_;
     options_.observer = this;
     options_.responder = this;
     options_.subroutines = this;
@@ -66,12 +73,15 @@ FileLogger::FileLogger(FileLog& log, FileLogDetail detail, const ConversionOptio
 
 void FileLogger::line_changed(long line_number, std::string_view before, std::string_view after) {
   if (inner_.observer) inner_.observer->line_changed(line_number, before, after);
-  if (log_.lines.size() >= kMaxLoggedLines) {
-    ++log_.lines_not_kept;
-    return;
-  }
-  log_.lines.push_back(
-      {line_number, std::string(without_line_end(before)), std::string(without_line_end(after))});
+  // The pieces past the kept ones are counted from the file's statistics.
+  if (log_.lines.size() < kMaxLoggedLines)
+    log_.lines.push_back(
+        {line_number, std::string(without_line_end(before)), std::string(without_line_end(after))});
+}
+
+bool FileLogger::wants_more_pieces() const {
+  return (inner_.observer && inner_.observer->wants_more_pieces()) ||
+         log_.lines.size() < kMaxLoggedLines;
 }
 
 void FileLogger::request_missing_parameters(PartingParameters& parting) {
@@ -109,21 +119,16 @@ std::optional<std::string_view> FileLogger::find_replacement(std::string_view di
   return replacement;
 }
 
-bool FileLogger::write(std::string_view bytes) {
-  output_digest_.add(bytes);
-  log_.output_size += bytes.size();
-  return true;
-}
-
-void FileLogger::finish(const std::string& input_path, const FileIdentity& read) {
-  log_.output_sha256 = output_digest_.finish();
+void FileLogger::finish(ConvertStatus status, const FileStats& stats) {
+  log_.output_sha256 = output_.digest.finish();
+  log_.output_size = output_.size;
   if (log_.detail != FileLogDetail::kFull) return;
-  // The input is read once more; its digest counts only when nothing changed it since.
-  if (identity_of(input_path) != read) return;
-  std::optional<FileDigest> input = digest_of_file(input_path);
-  if (input && identity_of(input_path) == read) {
-    log_.input_sha256 = std::move(input->sha256);
-    log_.input_size = input->size;
+  log_.lines_not_kept = stats.lines_changed - static_cast<long>(log_.lines.size());
+  // A converted file was read to its end and did not change meanwhile; otherwise the input's
+  // digest is left to whoever shows it.
+  if (status == ConvertStatus::kOk) {
+    log_.input_sha256 = input_.digest.finish();
+    log_.input_size = input_.size;
   }
 }
 

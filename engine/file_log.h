@@ -23,8 +23,6 @@
 
 namespace tx8conv {
 
-struct FileIdentity;
-
 // The most changed pieces, cycles and distinct mapped numbers that a log keeps of a file;
 // of the rest it counts how many there were.
 inline constexpr std::size_t kMaxLoggedLines = 20;
@@ -99,11 +97,18 @@ struct FileDigest {
 };
 std::optional<FileDigest> digest_of_file(const std::string& path);
 
+// The SHA-256 and the count of the bytes that pass.
+class DigestSink final : public ByteSink {
+ public:
+  bool write(std::string_view bytes) override;
+  Sha256 digest;
+  std::uint64_t size = 0;
+};
+
 // Logs one file's conversion into a FileLog.
 class FileLogger final : public LineObserver,
                          public MissingParameterRequest,
-                         public SubroutineLookup,
-                         public ByteSink {
+                         public SubroutineLookup {
  public:
   // Logs with `detail` into `log` a conversion that does what `inner` says.
   FileLogger(FileLog& log, FileLogDetail detail, const ConversionOptions& inner);
@@ -114,22 +119,22 @@ class FileLogger final : public LineObserver,
   const ConversionOptions& options() const { return options_; }
 
   void line_changed(long line_number, std::string_view before, std::string_view after) override;
+  bool wants_more_pieces() const override;
   void request_missing_parameters(PartingParameters& parting) override;
   void cycle_built(long line_number, std::string_view block,
                    const PartingParameters& parting) override;
   std::optional<std::string_view> find_replacement(std::string_view digits) override;
-  bool write(std::string_view bytes) override;
 
-  // Completes the log once the file was converted: the output's digest, and with full
-  // detail the input's, taken when the input at `input_path` still has the identity
-  // `read` that it had when it was converted.
-  void finish(const std::string& input_path, const FileIdentity& read);
+  // Completes the log once the file was converted with `status` and `stats`: the output's
+  // digest, and with full detail the input's, when the conversion read all of it.
+  void finish(ConvertStatus status, const FileStats& stats);
 
  private:
   FileLog& log_;
   const ConversionOptions& inner_;
   ConversionOptions options_;
-  Sha256 output_digest_;
+  DigestSink input_;
+  DigestSink output_;
   std::map<std::string, std::size_t, std::less<>> call_index_;  // into log_.calls
 };
 

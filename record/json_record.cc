@@ -1,108 +1,263 @@
 #include "record/json_record.h"
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <cmath>
+#include <cstdint>
+
+#include "base/utf8.h"
 #include "engine/file_io.h"
 #include "settings/cp1252.h"
 
 namespace tx8conv {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// A record of ten thousand files holds millions of values, so each file is written as it
+// comes, straight into text, without a document in between.
+using Text = rapidjson::StringBuffer;
 
-// Names and paths are the system's UTF-8; a byte that is none shows as U+FFFD.
-std::string dumped(const Json& value, int indent = -1) {
-  return value.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
+// What each part of the record is written with: a file on one line, the head and the
+// totals with an indent of two.
+template <class Writer>
+class JsonOut {
+ public:
+  explicit JsonOut(Text& text) : writer_(text) {}
 
-Json option_value(const RecordedOption& option) {
-  return std::visit([](const auto& value) { return Json(value); }, option.value);
-}
+  Writer& writer() { return writer_; }
 
-// A digest, or null for none.
-Json digest(const std::string& sha256) { return sha256.empty() ? Json() : Json(sha256); }
-
-// An empty object or array with room for `size` entries: a record of thousands of files
-// builds millions of small ones, which then grow without copying.
-Json object_of(std::size_t size) {
-  Json json(Json::value_t::object);
-  json.get_ref<Json::object_t&>().reserve(size);
-  return json;
-}
-Json array_of(std::size_t size) {
-  Json json(Json::value_t::array);
-  json.get_ref<Json::array_t&>().reserve(size);
-  return json;
-}
-
-Json file_json(const RecordedFile& file) {
-  const FileOutcome& outcome = file.outcome;
-  const FileLog& log = outcome.log;
-  Json json;
-  json["name"] = outcome.name;
-  json["input"] = {{"path", outcome.input_path},
-                   {"size", file.input_sha256.empty() ? Json() : Json(file.input_size)},
-                   {"sha256", digest(file.input_sha256)}};
-  json["output"] = {{"path", outcome.output_path},
-                    {"size", file.output_sha256.empty() ? Json() : Json(file.output_size)},
-                    {"sha256", digest(file.output_sha256)}};
-  json["outcome"] = outcome_key(outcome.status);
-  json["status"] = status_key(outcome.status);
-  const std::string cause = shown_cause(outcome);
-  json["cause"] = cause.empty() ? Json() : Json(cause);
-  if (file.check) {
-    json["check"] = check_key(*file.check);
-    json["existing_output_sha256"] = digest(file.existing_output_sha256);
+  void begin_object(std::string_view key) {
+    name(key);
+    writer_.StartObject();
   }
-  json["lines_changed"] = outcome.stats.lines_changed;
-  Json lines = array_of(log.lines.size());
+  void begin_array(std::string_view key) {
+    name(key);
+    writer_.StartArray();
+  }
+  // The text of `value`, which is UTF-8.
+  void text(std::string_view key, std::string_view value) {
+    name(key);
+    string(value);
+  }
+  // Program text: Windows-1252 bytes, as the characters they stand for.
+  void program_text(std::string_view key, std::string_view bytes) {
+    text(key, cp1252_to_utf8(bytes));
+  }
+  // A name or path of the system: UTF-8, where each byte that is none shows as U+FFFD.
+  void path(std::string_view key, std::string_view value) { text(key, well_formed_utf8(value)); }
+  // A digest, or null for none.
+  void digest(std::string_view key, std::string_view sha256) {
+    name(key);
+    if (sha256.empty())
+      writer_.Null();
+    else
+      string(sha256);
+  }
+  void number(std::string_view key, std::int64_t value) {
+    name(key);
+    writer_.Int64(value);
+  }
+  void unsigned_number(std::string_view key, std::uint64_t value) {
+    name(key);
+    writer_.Uint64(value);
+  }
+  // A value of a cycle; one that is not finite has no number in JSON and shows as null.
+  void real(std::string_view key, double value) {
+    name(key);
+    if (std::isfinite(value))
+      writer_.Double(value);
+    else
+      writer_.Null();
+  }
+  void boolean(std::string_view key, bool value) {
+    name(key);
+    writer_.Bool(value);
+  }
+  void null(std::string_view key) {
+    name(key);
+    writer_.Null();
+  }
+
+ private:
+  void name(std::string_view key) { writer_.Key(key.data(), size_of(key)); }
+  void string(std::string_view value) { writer_.String(value.data(), size_of(value)); }
+  static rapidjson::SizeType size_of(std::string_view text) {
+    return static_cast<rapidjson::SizeType>(text.size());
+  }
+
+  Writer writer_;
+};
+
+using Line = JsonOut<rapidjson::Writer<Text>>;
+using Indented = JsonOut<rapidjson::PrettyWriter<Text>>;
+
+// A file's input or output: its path, and its size and digest, or nulls when there is none.
+void put_file(Line& out, std::string_view key, const std::string& path, std::uint64_t size,
+              const std::string& sha256) {
+  out.begin_object(key);
+  out.path("path", path);
+  if (sha256.empty())
+    out.null("size");
+  else
+    out.unsigned_number("size", size);
+  out.digest("sha256", sha256);
+  out.writer().EndObject();
+}
+
+void put_changed_lines(Line& out, const FileLog& log) {
+  out.begin_array("changed_lines");
   for (const LoggedLine& line : log.lines) {
-    Json entry = object_of(3);
-    entry.emplace("line", line.line_number);
-    entry.emplace("before", cp1252_to_utf8(line.before));
-    entry.emplace("after", cp1252_to_utf8(line.after));
-    lines.push_back(std::move(entry));
+    out.writer().StartObject();
+    out.number("line", line.line_number);
+    out.program_text("before", line.before);
+    out.program_text("after", line.after);
+    out.writer().EndObject();
   }
-  json["changed_lines"] = std::move(lines);
-  json["changed_lines_not_shown"] = log.lines_not_kept;
-  json["cycles_built"] = outcome.stats.cycles_built;
-  Json cycles = array_of(log.cycles.size());
-  for (const LoggedCycle& cycle : log.cycles) {
-    Json values = array_of(cycle.values.size());
-    for (const LoggedValue& value : cycle.values) {
-      Json entry = object_of(4);
-      entry.emplace("word", value.word);
-      entry.emplace("value", value.value);
-      entry.emplace("origin", origin_key(value.origin));
-      if (value.origin > 0) entry.emplace("line", value.origin);
-      values.push_back(std::move(entry));
-    }
-    Json entry = object_of(3);
-    entry.emplace("line", cycle.line_number);
-    entry.emplace("block", cp1252_to_utf8(cycle.block));
-    entry.emplace("values", std::move(values));
-    cycles.push_back(std::move(entry));
-  }
-  json["cycles"] = std::move(cycles);
-  json["cycles_not_shown"] = log.cycles_not_kept;
-  json["calls_mapped"] = outcome.stats.calls_mapped;
-  Json calls = array_of(log.calls.size());
-  for (const LoggedCall& call : log.calls) {
-    Json entry = object_of(3);
-    entry.emplace("number", cp1252_to_utf8(call.digits));
-    entry.emplace("name", cp1252_to_utf8(call.replacement));
-    entry.emplace("count", call.count);
-    calls.push_back(std::move(entry));
-  }
-  json["mapped_calls"] = std::move(calls);
-  json["mapped_calls_not_shown"] = log.calls_not_kept;
-  json["calls_unmapped"] = outcome.stats.calls_unmapped;
-  Json unmapped = Json::array();
-  for (const UnmappedCall& call : outcome.stats.unmapped_calls)
-    unmapped.push_back({{"line", call.line_number}, {"number", cp1252_to_utf8(call.digits)}});
-  json["unmapped_calls"] = std::move(unmapped);
-  return json;
+  out.writer().EndArray();
+  out.number("changed_lines_not_shown", log.lines_not_kept);
 }
+
+void put_cycles(Line& out, const FileLog& log) {
+  out.begin_array("cycles");
+  for (const LoggedCycle& cycle : log.cycles) {
+    out.writer().StartObject();
+    out.number("line", cycle.line_number);
+    out.program_text("block", cycle.block);
+    out.begin_array("values");
+    for (const LoggedValue& value : cycle.values) {
+      out.writer().StartObject();
+      out.text("word", value.word);
+      out.real("value", value.value);
+      out.text("origin", origin_key(value.origin));
+      if (value.origin > 0) out.number("line", value.origin);
+      out.writer().EndObject();
+    }
+    out.writer().EndArray();
+    out.writer().EndObject();
+  }
+  out.writer().EndArray();
+  out.number("cycles_not_shown", log.cycles_not_kept);
+}
+
+void put_calls(Line& out, const FileOutcome& outcome) {
+  const FileLog& log = outcome.log;
+  out.number("calls_mapped", outcome.stats.calls_mapped);
+  out.begin_array("mapped_calls");
+  for (const LoggedCall& call : log.calls) {
+    out.writer().StartObject();
+    out.program_text("number", call.digits);
+    out.program_text("name", call.replacement);
+    out.number("count", call.count);
+    out.writer().EndObject();
+  }
+  out.writer().EndArray();
+  out.number("mapped_calls_not_shown", log.calls_not_kept);
+  out.number("calls_unmapped", outcome.stats.calls_unmapped);
+  out.begin_array("unmapped_calls");
+  for (const UnmappedCall& call : outcome.stats.unmapped_calls) {
+    out.writer().StartObject();
+    out.number("line", call.line_number);
+    out.program_text("number", call.digits);
+    out.writer().EndObject();
+  }
+  out.writer().EndArray();
+}
+
+void put_file_entry(Line& out, const RecordedFile& file) {
+  const FileOutcome& outcome = file.outcome;
+  out.writer().StartObject();
+  out.path("name", outcome.name);
+  put_file(out, "input", outcome.input_path, file.input_size, file.input_sha256);
+  put_file(out, "output", outcome.output_path, file.output_size, file.output_sha256);
+  out.text("outcome", outcome_key(outcome.status));
+  out.text("status", status_key(outcome.status));
+  const std::string cause = shown_cause(outcome);
+  if (cause.empty())
+    out.null("cause");
+  else
+    out.text("cause", cause);
+  if (file.check) {
+    out.text("check", check_key(*file.check));
+    out.digest("existing_output_sha256", file.existing_output_sha256);
+  }
+  out.number("lines_changed", outcome.stats.lines_changed);
+  put_changed_lines(out, outcome.log);
+  out.number("cycles_built", outcome.stats.cycles_built);
+  put_cycles(out, outcome.log);
+  put_calls(out, outcome);
+  out.writer().EndObject();
+}
+
+std::string_view mode_key(RunMode mode) {
+  switch (mode) {
+    case RunMode::kCheck:
+      return "check";
+    case RunMode::kDryRun:
+      return "dry_run";
+    case RunMode::kConvert:
+      break;
+  }
+  return "convert";
+}
+
+void put_option(Indented& out, const RecordedOption& option) {
+  if (const auto* text = std::get_if<std::string>(&option.value))
+    out.path(option.name, *text);
+  else if (const auto* flag = std::get_if<bool>(&option.value))
+    out.boolean(option.name, *flag);
+  else
+    out.number(option.name, std::get<long>(option.value));
+}
+
+void put_header(Indented& out, const RunHeader& header) {
+  out.text("format", "tx8conv-record");
+  out.number("format_version", kRecordFormatVersion);
+  out.text("program_version", header.program_version);
+  out.text("mode", mode_key(header.mode));
+  out.text("started", header.started);
+  out.begin_object("options");
+  for (const RecordedOption& option : header.options) put_option(out, option);
+  out.writer().EndObject();
+  out.begin_object("map");
+  out.path("path", header.map.path);
+  out.boolean("present", header.map.present);
+  out.digest("sha256", header.map.sha256);
+  if (header.map.present)
+    out.number("entries", header.map.entries);
+  else
+    out.text("entries", "fehlt");
+  out.writer().EndObject();
+}
+
+void put_totals(Indented& out, const RunFooter& footer, bool checking) {
+  const BatchSummary& s = footer.summary;
+  out.begin_object("totals");
+  out.number("matched", s.matched);
+  out.number("converted", s.converted);
+  out.number("abandoned", s.abandoned);
+  out.number("failed", s.failed);
+  out.boolean("ended_early", s.ended_early);
+  out.number("interrupted_by", s.interrupted_by);
+  out.boolean("folder_unreadable", s.folder_unreadable);
+  out.number("lines_changed", s.lines_changed);
+  out.number("cycles_built", s.cycles_built);
+  out.number("calls_mapped", s.calls_mapped);
+  out.number("calls_unmapped", s.calls_unmapped);
+  if (checking) {
+    const CheckTotals& c = footer.check;
+    out.begin_object("check");
+    out.number("current", c.current);
+    out.number("stale", c.stale);
+    out.number("missing", c.missing);
+    out.number("not_checkable", c.not_checkable);
+    out.number("failed", c.failed);
+    out.writer().EndObject();
+  }
+  out.writer().EndObject();
+}
+
+std::string_view view_of(const Text& text) { return {text.GetString(), text.GetSize()}; }
 
 class JsonRecord final : public RecordWriter {
  public:
@@ -111,68 +266,48 @@ class JsonRecord final : public RecordWriter {
   bool begin(const RunHeader& header) override {
     if (!output_.open(path_)) return false;
     checking_ = header.mode == RunMode::kCheck;
-    Json json;
-    json["format"] = "tx8conv-record";
-    json["format_version"] = kRecordFormatVersion;
-    json["program_version"] = header.program_version;
-    json["mode"] = header.mode == RunMode::kCheck    ? "check"
-                   : header.mode == RunMode::kDryRun ? "dry_run"
-                                                     : "convert";
-    json["started"] = header.started;
-    Json options = Json::object();
-    for (const RecordedOption& option : header.options) options[option.name] = option_value(option);
-    json["options"] = std::move(options);
-    json["map"] = {{"path", header.map.path},
-                   {"present", header.map.present},
-                   {"sha256", digest(header.map.sha256)},
-                   {"entries", header.map.present ? Json(header.map.entries) : Json("fehlt")}};
-    std::string text = dumped(json, 2);
-    text.pop_back();  // the closing brace, which the files and totals come before
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return write(text + ",\n  \"files\": [");
+    Text text;
+    Indented out(text);
+    out.writer().SetIndent(' ', 2);
+    out.writer().StartObject();
+    put_header(out, header);
+    // The object stays open: the files and the totals follow.
+    return write(view_of(text)) && write(",\n  \"files\": [");
   }
 
   void add(RecordedFile file) override {
-    write((first_ ? "\n    " : ",\n    ") + dumped(file_json(file)));
+    text_.Clear();
+    Line out(text_);
+    put_file_entry(out, file);
+    write(first_ ? "\n    " : ",\n    ");
+    write(view_of(text_));
     first_ = false;
   }
 
   bool finish(const RunFooter& footer) override {
-    const BatchSummary& s = footer.summary;
-    Json totals = {{"matched", s.matched},
-                   {"converted", s.converted},
-                   {"abandoned", s.abandoned},
-                   {"failed", s.failed},
-                   {"ended_early", s.ended_early},
-                   {"interrupted_by", s.interrupted_by},
-                   {"folder_unreadable", s.folder_unreadable},
-                   {"lines_changed", s.lines_changed},
-                   {"cycles_built", s.cycles_built},
-                   {"calls_mapped", s.calls_mapped},
-                   {"calls_unmapped", s.calls_unmapped}};
-    if (checking_) {
-      const CheckTotals& c = footer.check;
-      totals["check"] = {{"current", c.current},
-                         {"stale", c.stale},
-                         {"missing", c.missing},
-                         {"not_checkable", c.not_checkable},
-                         {"failed", c.failed}};
-    }
-    Json json = {{"finished", footer.finished}, {"totals", std::move(totals)}};
-    std::string text = dumped(json, 2);
-    text.erase(0, 1);  // the opening brace: the keys go on the record's object
-    write((first_ ? "]," : "\n  ],") + text + "\n");
+    Text text;
+    Indented out(text);
+    out.writer().SetIndent(' ', 2);
+    // The totals go on the record's own object, which begin() left open.
+    out.writer().StartObject();
+    out.text("finished", footer.finished);
+    put_totals(out, footer, checking_);
+    out.writer().EndObject();
+    write(first_ ? "]," : "\n  ],");
+    write(view_of(text).substr(1));
+    write("\n");
     return ok_ && output_.commit();
   }
 
  private:
-  bool write(const std::string& text) {
+  bool write(std::string_view text) {
     ok_ = ok_ && output_.write(text);
     return ok_;
   }
 
   std::string path_;
   PendingOutput output_;
+  Text text_;  // a file's entry; kept, so that its room is allocated once
   bool ok_ = true;
   bool first_ = true;
   bool checking_ = false;

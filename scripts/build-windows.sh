@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 # librsvg2-bin and icoutils render the programs' icon.
 scripts/install-packages.sh cmake ninja-build g++-mingw-w64-i686-posix googletest libcli11-dev \
-  nlohmann-json3-dev \
+  nlohmann-json3-dev rapidjson-dev \
   librsvg2-bin icoutils
 
 dir=build/windows

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh \
   build-essential cmake ninja-build pkg-config \
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libssl-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev rapidjson-dev libssl-dev \
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core librsvg2-bin \
   clang libclang-rt-14-dev \
   locales bash-completion \

@@ -133,7 +133,7 @@ std::unique_ptr<AheadResult> FilesAhead::convert(const Job& job) const {
       convert_file_uncommitted(job.file->input_path, job.file->output_path, source_folder_,
                                logger ? logger->options() : options, result->state_after,
                                result->stats, result->output, &result->read);
-  if (logger) logger->finish(job.file->input_path, result->read);
+  if (logger) logger->finish(*result->status, result->stats);
   return result;
 }
 
