@@ -79,30 +79,46 @@ std::string Sha256::finish() {
 
 #else
 
+// The algorithm, fetched once per process and never changed: a fetch for every digest costs
+// more than hashing a small program.
+const EVP_MD* sha256_algorithm() {
+  static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return algorithm;
+}
+
 struct Sha256::State {
   EVP_MD_CTX* context = EVP_MD_CTX_new();
+  bool started = false;
   bool failed = false;
 
-  void start() { failed = !context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1; }
+  // Starts a digest when none is under way; a finished digest starts anew only when used.
+  void start() {
+    if (started) return;
+    started = true;
+    failed = !context || !sha256_algorithm() ||
+             EVP_DigestInit_ex2(context, sha256_algorithm(), nullptr) != 1;
+  }
   ~State() { EVP_MD_CTX_free(context); }
 };
 
-Sha256::Sha256() : state_(std::make_unique<State>()) { state_->start(); }
+Sha256::Sha256() : state_(std::make_unique<State>()) {}
 
 Sha256::~Sha256() = default;
 
 void Sha256::add(std::string_view bytes) {
+  state_->start();
   if (!state_->failed)
     state_->failed = EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1;
 }
 
 std::string Sha256::finish() {
+  state_->start();
   std::array<unsigned char, kDigestSize> digest{};
   unsigned int size = 0;
   const bool done = !state_->failed &&
                     EVP_DigestFinal_ex(state_->context, digest.data(), &size) == 1 &&
                     size == kDigestSize;
-  state_->start();
+  state_->started = false;
   return done ? to_hex(digest) : std::string();
 }
 

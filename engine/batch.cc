@@ -120,7 +120,8 @@ bool take_converted_ahead(const ConversionRun& run, FilesAhead* ahead, const Run
   }
   outcome.status = ConvertStatus::kOk;
   outcome.stats = std::move(early->stats);
-  outcome.log = std::move(early->log);
+  if (early->log.detail != FileLogDetail::kNone)
+    outcome.log = std::make_shared<const FileLog>(std::move(early->log));
   state = std::move(early->state_after);
   return true;
 }
@@ -131,12 +132,17 @@ void convert_entry(const ConversionRun& run, const ConversionOptions& options, R
                    FileOutcome& outcome) {
   const std::string output_path = run.dry_run ? std::string() : outcome.output_path;
   PendingOutput output;
+  std::shared_ptr<FileLog> log;
   std::optional<FileLogger> logger;
-  if (run.log != FileLogDetail::kNone) logger.emplace(outcome.log, run.log, options);
+  if (run.log != FileLogDetail::kNone) {
+    log = std::make_shared<FileLog>();
+    logger.emplace(*log, run.log, options);
+  }
   outcome.status =
       convert_file_uncommitted(outcome.input_path, output_path, run.source_folder,
                                logger ? logger->options() : options, state, outcome.stats, output);
   if (logger) logger->finish(outcome.status, outcome.stats);
+  outcome.log = std::move(log);
   if (interrupt_signal(run) != 0) {
     outcome.status = ConvertStatus::kInterrupted;  // what was written is discarded
     outcome.stats = FileStats();
@@ -149,6 +155,11 @@ void convert_entry(const ConversionRun& run, const ConversionOptions& options, R
 }
 
 }  // namespace
+
+const FileLog& log_of(const FileOutcome& outcome) {
+  static const FileLog kNothingLogged;
+  return outcome.log ? *outcome.log : kNothingLogged;
+}
 
 std::string output_name(std::string_view name, std::string_view new_extension) {
   std::string result(name);

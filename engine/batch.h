@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -72,8 +73,13 @@ struct FileOutcome {
   ConvertStatus status = ConvertStatus::kOk;
   std::string cause;  // why the entry was not converted, as the user is told; empty if it was
   FileStats stats;
-  FileLog log;  // as ConversionRun::log asks, for an entry that was converted or tried
+  // As ConversionRun::log asks, for an entry that was converted or tried (null: nothing
+  // logged). Shared: the record keeps it past the run's loop without a copy.
+  std::shared_ptr<const FileLog> log;
 };
+
+// The log of `outcome`, empty when nothing was logged.
+const FileLog& log_of(const FileOutcome& outcome);
 
 // What the run shows and asks; implemented by the dialog program and the command line.
 class RunFrontEnd : public MissingParameterRequest {

@@ -1,9 +1,9 @@
 #include "record/background_record.h"
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tx8conv {
 namespace {
@@ -11,10 +11,15 @@ namespace {
 // Files that may wait for the thread: enough to even out a few large files, few enough
 // that their logs take little memory.
 constexpr std::size_t kMostWaiting = 64;
+// The thread is woken for this many files, not for each: every wake-up costs a switch.
+constexpr std::size_t kBatch = 16;
+static_assert(kBatch < kMostWaiting);
 
 class BackgroundRecord final : public RecordWriter {
  public:
-  explicit BackgroundRecord(std::unique_ptr<RecordWriter> inner) : inner_(std::move(inner)) {}
+  explicit BackgroundRecord(std::unique_ptr<RecordWriter> inner) : inner_(std::move(inner)) {
+    waiting_.reserve(kMostWaiting);
+  }
   ~BackgroundRecord() override { stop(); }
 
   bool begin(const RunHeader& header) override {
@@ -27,7 +32,7 @@ class BackgroundRecord final : public RecordWriter {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
     waiting_.push_back(std::move(file));
-    filled_.notify_one();
+    if (waiting_.size() == kBatch) filled_.notify_one();
   }
 
   bool finish(const RunFooter& footer) override {
@@ -37,15 +42,18 @@ class BackgroundRecord final : public RecordWriter {
 
  private:
   void write_files() {
+    std::vector<RecordedFile> batch;
+    batch.reserve(kMostWaiting);
     for (;;) {
-      std::unique_lock lock(mutex_);
-      filled_.wait(lock, [this] { return !waiting_.empty() || done_; });
-      if (waiting_.empty()) return;
-      RecordedFile file = std::move(waiting_.front());
-      waiting_.pop_front();
+      {
+        std::unique_lock lock(mutex_);
+        filled_.wait(lock, [this] { return waiting_.size() >= kBatch || done_; });
+        if (waiting_.empty()) return;
+        batch.swap(waiting_);
+      }
       room_.notify_one();
-      lock.unlock();
-      inner_->add(std::move(file));
+      for (RecordedFile& file : batch) inner_->add(std::move(file));
+      batch.clear();
     }
   }
 
@@ -63,7 +71,7 @@ class BackgroundRecord final : public RecordWriter {
   std::mutex mutex_;
   std::condition_variable filled_;
   std::condition_variable room_;
-  std::deque<RecordedFile> waiting_;
+  std::vector<RecordedFile> waiting_;
   bool done_ = false;
   std::thread thread_;  // last: started once everything it uses is there
 };

@@ -226,7 +226,7 @@ class HtmlRecord final : public RecordWriter {
     const FileOutcome& outcome = file.outcome;
     const std::string cls = outcome_class(file);
     const std::string anchor = "d" + std::to_string(++files_);
-    const bool detailed = !outcome.log.lines.empty() || !outcome.log.cycles.empty();
+    const bool detailed = !log_of(outcome).lines.empty() || !log_of(outcome).cycles.empty();
     rows_ += "<tr class=\"" + cls + "\"><td>";
     if (detailed) rows_ += "<a href=\"#" + anchor + "\">";
     rows_ += escaped(outcome.name);
@@ -300,7 +300,7 @@ class HtmlRecord final : public RecordWriter {
  private:
   void add_details(const RecordedFile& file, const std::string& anchor) {
     const FileOutcome& outcome = file.outcome;
-    const FileLog& log = outcome.log;
+    const FileLog& log = log_of(outcome);
     details_ += "<details id=\"" + anchor + "\"><summary>" + escaped(outcome.name) + " – " +
                 std::to_string(outcome.stats.lines_changed) + " geänderte Zeilen</summary>\n";
     if (!log.lines.empty()) {

@@ -1,9 +1,15 @@
 #include "record/json_record.h"
 
+// Strings are scanned for what needs escaping sixteen bytes at a time where the processor
+// has SSE2.
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -42,7 +48,11 @@ class JsonOut {
   }
   // Program text: Windows-1252 bytes, as the characters they stand for.
   void program_text(std::string_view key, std::string_view bytes) {
-    text(key, cp1252_to_utf8(bytes));
+    // Most program text is ASCII, which is the same in both.
+    if (std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      text(key, bytes);
+    else
+      text(key, cp1252_to_utf8(bytes));
   }
   // A name or path of the system: UTF-8, where each byte that is none shows as U+FFFD.
   void path(std::string_view key, std::string_view value) { text(key, well_formed_utf8(value)); }
@@ -141,7 +151,7 @@ void put_cycles(Line& out, const FileLog& log) {
 }
 
 void put_calls(Line& out, const FileOutcome& outcome) {
-  const FileLog& log = outcome.log;
+  const FileLog& log = log_of(outcome);
   out.number("calls_mapped", outcome.stats.calls_mapped);
   out.begin_array("mapped_calls");
   for (const LoggedCall& call : log.calls) {
@@ -182,9 +192,9 @@ void put_file_entry(Line& out, const RecordedFile& file) {
     out.digest("existing_output_sha256", file.existing_output_sha256);
   }
   out.number("lines_changed", outcome.stats.lines_changed);
-  put_changed_lines(out, outcome.log);
+  put_changed_lines(out, log_of(outcome));
   out.number("cycles_built", outcome.stats.cycles_built);
-  put_cycles(out, outcome.log);
+  put_cycles(out, log_of(outcome));
   put_calls(out, outcome);
   out.writer().EndObject();
 }

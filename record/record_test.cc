@@ -147,7 +147,7 @@ TEST_F(RecordTest, EachOutcomeWithItsFields) {
   EXPECT_EQ(a.output_sha256, sha256_hex(read("out/A.CN1")));
   EXPECT_EQ(a.output_size, read("out/A.CN1").size());
   EXPECT_EQ(a.input_size, kCalls.size());
-  const FileLog& log = a.outcome.log;
+  const FileLog& log = log_of(a.outcome);
   ASSERT_EQ(log.lines.size(), 2u);
   EXPECT_EQ(log.lines[0].line_number, 1);
   EXPECT_EQ(log.lines[0].before, "N1 G71 A12");
@@ -169,7 +169,7 @@ TEST_F(RecordTest, CycleValuesKeepTheirOrigin) {
   user_.feed = 0.25;
   const KeptRecord kept = record(run_settings());
   ASSERT_EQ(kept.files.size(), 1u);
-  const FileLog& log = kept.files[0].outcome.log;
+  const FileLog& log = log_of(kept.files[0].outcome);
   ASSERT_EQ(log.cycles.size(), 1u);
   const LoggedCycle& cycle = log.cycles[0];
   EXPECT_EQ(cycle.line_number, 7);
@@ -205,12 +205,12 @@ TEST_F(RecordTest, WorkersMakeTheSameRecord) {
     SCOPED_TRACE(a.outcome.name);
     EXPECT_EQ(a.input_sha256, b.input_sha256);
     EXPECT_EQ(a.output_sha256, b.output_sha256);
-    ASSERT_EQ(a.outcome.log.lines.size(), b.outcome.log.lines.size());
-    ASSERT_EQ(a.outcome.log.cycles.size(), b.outcome.log.cycles.size());
-    for (std::size_t c = 0; c < a.outcome.log.cycles.size(); ++c)
-      for (std::size_t v = 0; v < a.outcome.log.cycles[c].values.size(); ++v)
-        EXPECT_EQ(a.outcome.log.cycles[c].values[v].origin,
-                  b.outcome.log.cycles[c].values[v].origin);
+    ASSERT_EQ(log_of(a.outcome).lines.size(), log_of(b.outcome).lines.size());
+    ASSERT_EQ(log_of(a.outcome).cycles.size(), log_of(b.outcome).cycles.size());
+    for (std::size_t c = 0; c < log_of(a.outcome).cycles.size(); ++c)
+      for (std::size_t v = 0; v < log_of(a.outcome).cycles[c].values.size(); ++v)
+        EXPECT_EQ(log_of(a.outcome).cycles[c].values[v].origin,
+                  log_of(b.outcome).cycles[c].values[v].origin);
   }
 }
 
@@ -220,7 +220,7 @@ TEST_F(RecordTest, ChangedLinesAreBounded) {
   for (std::size_t i = 0; i < kMaxLoggedLines + 5; ++i) program += "N1 G1 C1\r\n";
   write("src/A.CNC", program);
   const KeptRecord kept = record(run_settings());
-  const FileLog& log = kept.files.at(0).outcome.log;
+  const FileLog& log = log_of(kept.files.at(0).outcome);
   EXPECT_EQ(log.lines.size(), kMaxLoggedLines);
   EXPECT_EQ(log.lines_not_kept, 5);
   EXPECT_EQ(log.lines.back().line_number, static_cast<long>(kMaxLoggedLines));
@@ -269,7 +269,7 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
   const KeptRecord again = record(run_settings(), &*book);
   EXPECT_EQ(user_.asked, 0);
   ASSERT_EQ(again.files.at(0).outcome.status, ConvertStatus::kOk);
-  EXPECT_EQ(again.files[0].outcome.log.cycles.at(0).values.at(4).origin, kTakenFromRecord);
+  EXPECT_EQ(log_of(again.files[0].outcome).cycles.at(0).values.at(4).origin, kTakenFromRecord);
   // An edited input is asked about again.
   write("src/B.CNC", std::string(kNeedsFeed) + "N8 M30\r\n");
   const KeptRecord edited = record(run_settings(), &*book);

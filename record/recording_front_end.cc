@@ -65,7 +65,7 @@ void RecordingFrontEnd::file_finished(const FileOutcome& outcome) {
   if (writer_ || mode_ == RunMode::kCheck) {
     RecordedFile file;
     file.outcome = outcome;
-    const FileLog& log = outcome.log;
+    const FileLog& log = log_of(outcome);
     file.input_sha256 = log.input_sha256;
     file.input_size = log.input_size;
     if (file.input_sha256.empty() && writer_) {
