@@ -277,6 +277,26 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
   EXPECT_EQ(edited.files.at(0).outcome.status, ConvertStatus::kAbandoned);
 }
 
+// JSON keeps program text and names exactly: quotes, backslashes, control characters and NUL
+// escaped, Windows-1252 as its characters, and a name byte that is no UTF-8 as U+FFFD.
+TEST_F(RecordTest, JsonKeepsTextExactly) {
+  using namespace std::string_literals;
+  const std::string line = "N1 G1 X1 C2 (\"\\\x01\x00\xC4\x80)"s;
+  write("src/A\xFF.CNC", line + "\r\n");
+  const std::string path = folder_ / "r.json";
+  {
+    const std::unique_ptr<RecordWriter> writer = make_json_record(path);
+    RecordingFrontEnd recording(user_, writer.get(), nullptr, RunMode::kConvert);
+    ASSERT_TRUE(writer->begin({}));
+    ASSERT_TRUE(writer->finish({"", run_batch(run_settings(), recording), {}}));
+  }
+  const nlohmann::json file = nlohmann::json::parse(read("r.json"))["files"].at(0);
+  EXPECT_EQ(file["name"], "A\xEF\xBF\xBD.CNC");
+  const std::string read_as = "N1 G1 X1 C2 (\"\\\x01\x00\xC3\x84\xE2\x82\xAC)"s;
+  EXPECT_EQ(file["changed_lines"].at(0)["before"], read_as);
+  EXPECT_EQ(file["changed_lines"].at(0)["after"], "N1 G1 X1 D2" + read_as.substr(11));
+}
+
 TEST(AnswerBookTest, RefusesWhatIsNoRecord) {
   for (const std::string_view text : {"", "{", "[]", R"({"format":"other"})",
                                       R"({"format":"tx8conv-record","format_version":99})"}) {
