@@ -252,16 +252,6 @@ static_assert(kChunkPadding >= TextWriter::kSlack);
 // A line of the chunk is scanned where it stands with the chunk's padding after it.
 static_assert(kChunkPadding >= kSearchPadding);
 
-// Puts a line in parentheses, keeping its line feed at the end.
-std::string in_parentheses(std::string_view line) {
-  const bool ends_line = !line.empty() && line.back() == '\n';
-  std::string wrapped = "(";
-  wrapped += line.substr(0, line.size() - ends_line);
-  wrapped += ')';
-  if (ends_line) wrapped += '\n';
-  return wrapped;
-}
-
 // Discards everything; the target of a dry run.
 class NullSink : public ByteSink {
  public:
@@ -551,10 +541,15 @@ class StreamConversion : private LineNumbers {
   // Tells the observer of the piece that finish_piece found changed.
   [[gnu::noinline]] void report_changed_piece(std::string_view body, bool ends_line, LineText& text,
                                               bool parenthesized) {
-    const std::string piece = std::string(body) + (ends_line ? "\n" : "");
-    const std::string converted = std::string(text.view()) + (text.ends_line() ? "\n" : "");
-    observer_->line_changed(current(), piece,
-                            parenthesized ? in_parentheses(converted) : converted);
+    // Both texts are put together in rooms kept from piece to piece.
+    observed_before_.assign(body);
+    if (ends_line) observed_before_ += '\n';
+    observed_after_.clear();
+    if (parenthesized) observed_after_ += '(';
+    observed_after_ += text.view();
+    if (parenthesized) observed_after_ += ')';
+    if (text.ends_line()) observed_after_ += '\n';
+    observer_->line_changed(current(), observed_before_, observed_after_);
     if (!observer_->wants_more_pieces()) observer_ = nullptr;
   }
 
@@ -588,6 +583,8 @@ class StreamConversion : private LineNumbers {
   std::string partial_;                 // a piece being gathered
   std::string line_;                    // the copy of the line being converted, when it needs one
   ReplacementRoom replacement_;         // the new text of a stretch of a line converted in place
+  std::string observed_before_;         // a changed piece as the observer sees it, as read
+  std::string observed_after_;          // and as written
 };
 
 }  // namespace

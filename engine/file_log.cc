@@ -98,7 +98,9 @@ void FileLogger::cycle_built(long line_number, std::string_view block,
   LoggedCycle cycle{line_number, std::string(without_line_end(block)), {}};
   const ParameterSet set =
       block.starts_with("N217") ? ParameterSet::kCutOff : ParameterSet::kPartGeometry;
-  for (const CycleValueField& field : cycle_value_fields(set))
+  const std::span<const CycleValueField> fields = cycle_value_fields(set);
+  cycle.values.reserve(fields.size());
+  for (const CycleValueField& field : fields)
     cycle.values.push_back({field.word, parting.*field.value, parting.origins.*field.origin});
   log_.cycles.push_back(std::move(cycle));
 }

@@ -11,11 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/sha256.h"
@@ -135,7 +135,15 @@ class FileLogger final : public LineObserver,
   ConversionOptions options_;
   DigestSink input_;
   DigestSink output_;
-  std::map<std::string, std::size_t, std::less<>> call_index_;  // into log_.calls
+  // Hashes a number as a view, so that looking one up needs no string of its own.
+  struct NumberHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view digits) const {
+      return std::hash<std::string_view>()(digits);
+    }
+  };
+  std::unordered_map<std::string, std::size_t, NumberHash, std::equal_to<>>
+      call_index_;  // into log_.calls
 };
 
 }  // namespace tx8conv
