@@ -12,6 +12,9 @@
 # (bench/file_work_floor: the same reads, output files and map checks, on one thread), so
 # the table tells what the conversion itself costs. tx8conv converts the files of a folder
 # ahead on worker threads, one per processor; the floor, and a single file, use one thread.
+# The folder is also converted with a record of the run (--report as JSON and as a page)
+# and checked against outputs that are current (--check), beside the run without a record;
+# the big program's page is measured once for its size.
 # Prints the medians, MB/s (10^6 bytes of input per second), the ratios to cp and unix2dos,
 # the peak resident memory of tx8conv, and whether each target holds.
 #
@@ -218,6 +221,19 @@ time_set calls $((runs * 4)) \
   "cp=cp $data/calls/CALLS.CNC $out/CALLS.CN1" \
   "unix2dos=unix2dos -q -n $data/calls/CALLS.CNC $out/CALLS.CN1"
 
+# The record's costs, beside the same run without one; the check compares with outputs that
+# are current, converted before the timing into a folder that the runs leave alone.
+checked=$bench/checked
+tx8conv_arguments "$data/folder" "$checked" "$map"
+(cd "$bench/cwd" && "${tx8conv_argv[@]}" </dev/null)
+time_set record "$runs" \
+  "tx8conv=$(tx8conv_command "$data/folder" "$out/t" "$map")" \
+  "json=$(tx8conv_command "$data/folder" "$out/t" "$map") --report $out/record.json" \
+  "html=$(tx8conv_command "$data/folder" "$out/t" "$map") --report $out/record.html" \
+  "check=$(tx8conv_command "$data/folder" "$checked" "$map") --check"
+tx8conv_arguments "$data/big" "$out/t" "$map"
+(cd "$bench/cwd" && "${tx8conv_argv[@]}" --report "$results/big.html" </dev/null)
+
 python3 - "$data" "$results" "$start_load" "$(load_average)" "$seed" "$runs" <<'EOF'
 import json, os, sys
 
@@ -232,7 +248,7 @@ sizes = {"big": size_of(os.path.join(data, "big")),
          "folder": size_of(os.path.join(data, "folder")),
          "calls": size_of(os.path.join(data, "calls"))}
 medians = {}
-for name in sizes:
+for name in (*sizes, "record"):
     with open(os.path.join(results, name + ".json")) as f:
         for result in json.load(f)["results"]:
             medians[(name, result["command"])] = result["median"]
@@ -247,6 +263,8 @@ print()
 print("| data | command | median s | MB/s | × cp | × unix2dos |")
 print("|---|---|---:|---:|---:|---:|")
 for (name, command), median in medians.items():
+    if name == "record":
+        continue
     cp, u2d = medians[(name, "cp")], medians[(name, "unix2dos")]
     print(f"| {name} ({sizes[name] / 1e6:.1f} MB) | {command} | {median:.3f} | "
           f"{sizes[name] / 1e6 / median:.0f} | {median / cp:.2f} | {median / u2d:.2f} |")
@@ -275,6 +293,15 @@ for name in ("big", "folder", "calls"):
            medians[(name, "tx8conv-unmapped")] / medians[(name, "tx8conv-empty-map")], 1.1)
 print("    what the lookups themselves cost, calls mapped / empty map: "
       f"{medians[('calls', 'tx8conv')] / medians[('calls', 'tx8conv-empty-map')]:.2f}")
+record = {command: medians[("record", command)] for command in ("json", "html", "check")}
+without = medians[("record", "tx8conv")]
+print(f"record of the folder, beside {without:.3f} s without one: " +
+      ", ".join(f"{command} {median:.3f} s" for command, median in record.items()))
+target("(d) folder: with a JSON record / without", record["json"] / without, 1.3)
+target("(d) folder: --check / the conversion", record["check"] / without, 1)
+page_mb = os.path.getsize(os.path.join(results, "big.html")) / 1e6
+print(f"(d) big: the page of its record {page_mb:.3f} MB (target < 10) "
+      f"{'holds' if page_mb < 10 else 'misses'}")
 peak = max(memory.values())
 print(f"memory: {peak:.1f} MiB (target < 16) {'holds' if peak < 16 else 'misses'}")
 print(f"\nLoad average (1, 5, 15 min) at the start: {start_load}, at the end: {end_load}")
