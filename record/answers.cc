@@ -1,6 +1,6 @@
 #include "record/answers.h"
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include "base/small_file.h"
 #include "engine/file_log.h"
@@ -12,48 +12,72 @@ namespace {
 // A record is read whole; one of 10,000 files takes some tens of megabytes.
 constexpr std::size_t kLargestRecord = std::size_t{1} << 30;
 
+using JsonValue = rapidjson::Value;
+
+// The member `key` of `object` when it is there and of the kind `is_kind` asks for; null
+// otherwise. A record may come from anywhere: nothing in it is taken on trust.
+const JsonValue* member(const JsonValue& object, const char* key,
+                        bool (JsonValue::*is_kind)() const) {
+  if (!object.IsObject()) return nullptr;
+  const auto found = object.FindMember(key);
+  if (found == object.MemberEnd() || !(found->value.*is_kind)()) return nullptr;
+  return &found->value;
+}
+
+std::string_view text_of(const JsonValue& value) {
+  return {value.GetString(), value.GetStringLength()};
+}
+
+// The typed values of one cycle of a record, or none when it has no usable list.
+std::vector<GivenValue> typed_values(const JsonValue& cycle) {
+  std::vector<GivenValue> given;
+  const JsonValue* values = member(cycle, "values", &JsonValue::IsArray);
+  if (!values) return given;
+  for (const JsonValue& value : values->GetArray()) {
+    const JsonValue* word = member(value, "word", &JsonValue::IsString);
+    const JsonValue* number = member(value, "value", &JsonValue::IsNumber);
+    const JsonValue* origin = member(value, "origin", &JsonValue::IsString);
+    if (!word || !number || !origin) continue;
+    if (text_of(*origin) == origin_key(kTypedByUser) ||
+        text_of(*origin) == origin_key(kTakenFromRecord))
+      given.push_back({std::string(text_of(*word)), number->GetDouble()});
+  }
+  return given;
+}
+
 }  // namespace
 
 std::optional<AnswerBook> AnswerBook::parse(std::string_view text, std::string& error) {
-  const nlohmann::json record = nlohmann::json::parse(text, nullptr, false);
-  if (record.is_discarded() || !record.is_object() ||
-      record.value("format", std::string()) != "tx8conv-record") {
+  rapidjson::Document record;
+  // Iterative: however deep a record nests, it does not use up the stack.
+  record.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  const JsonValue* format =
+      record.HasParseError() ? nullptr : member(record, "format", &JsonValue::IsString);
+  if (!format || text_of(*format) != "tx8conv-record") {
     error = "Die Datei ist kein Protokoll im JSON-Format von tx8conv.";
     return std::nullopt;
   }
-  if (record.value("format_version", 0) != kRecordFormatVersion) {
+  const JsonValue* version = member(record, "format_version", &JsonValue::IsInt);
+  if (!version || version->GetInt() != kRecordFormatVersion) {
     error = "Das Protokoll hat eine andere Formatversion als " +
             std::to_string(kRecordFormatVersion) + ".";
     return std::nullopt;
   }
   AnswerBook book;
-  const auto files = record.find("files");
-  if (files == record.end() || !files->is_array()) return book;
-  for (const nlohmann::json& file : *files) {
-    if (!file.is_object()) continue;
-    const auto name = file.find("name");
-    const auto input = file.find("input");
-    const auto cycles = file.find("cycles");
-    if (name == file.end() || !name->is_string() || input == file.end() || !input->is_object() ||
-        !input->contains("sha256") || !(*input)["sha256"].is_string() || cycles == file.end() ||
-        !cycles->is_array())
-      continue;
-    const std::string sha256 = (*input)["sha256"];
-    for (const nlohmann::json& cycle : *cycles) {
-      if (!cycle.is_object() || !cycle.contains("line") || !cycle["line"].is_number_integer() ||
-          !cycle.contains("values") || !cycle["values"].is_array())
-        continue;
-      std::vector<GivenValue> given;
-      for (const nlohmann::json& value : cycle["values"]) {
-        if (!value.is_object() || !value.contains("word") || !value["word"].is_string() ||
-            !value.contains("value") || !value["value"].is_number())
-          continue;
-        const std::string origin = value.value("origin", std::string());
-        if (origin == origin_key(kTypedByUser) || origin == origin_key(kTakenFromRecord))
-          given.push_back({value["word"].get<std::string>(), value["value"].get<double>()});
-      }
+  const JsonValue* files = member(record, "files", &JsonValue::IsArray);
+  if (!files) return book;
+  for (const JsonValue& file : files->GetArray()) {
+    const JsonValue* name = member(file, "name", &JsonValue::IsString);
+    const JsonValue* input = member(file, "input", &JsonValue::IsObject);
+    const JsonValue* sha256 = input ? member(*input, "sha256", &JsonValue::IsString) : nullptr;
+    const JsonValue* cycles = member(file, "cycles", &JsonValue::IsArray);
+    if (!name || !sha256 || !cycles) continue;
+    for (const JsonValue& cycle : cycles->GetArray()) {
+      const JsonValue* line = member(cycle, "line", &JsonValue::IsInt);
+      if (!line) continue;
+      std::vector<GivenValue> given = typed_values(cycle);
       if (!given.empty())
-        book.cycles_[{name->get<std::string>(), sha256, cycle["line"].get<long>()}] =
+        book.cycles_[{std::string(text_of(*name)), std::string(text_of(*sha256)), line->GetInt()}] =
             std::move(given);
     }
   }

@@ -298,8 +298,13 @@ TEST_F(RecordTest, JsonKeepsTextExactly) {
 }
 
 TEST(AnswerBookTest, RefusesWhatIsNoRecord) {
-  for (const std::string_view text : {"", "{", "[]", R"({"format":"other"})",
-                                      R"({"format":"tx8conv-record","format_version":99})"}) {
+  const std::string deep(100000, '[');
+  for (const std::string_view text :
+       {std::string_view(""), std::string_view("{"), std::string_view("[]"),
+        std::string_view(R"({"format":"other"})"), std::string_view(R"({"format":7})"),
+        std::string_view(R"({"format":"tx8conv-record","format_version":99})"),
+        std::string_view(R"({"format":"tx8conv-record","format_version":"1"})"),
+        std::string_view(deep)}) {
     std::string error;
     EXPECT_FALSE(AnswerBook::parse(text, error)) << text;
     EXPECT_FALSE(error.empty());
@@ -313,6 +318,15 @@ TEST(AnswerBookTest, RefusesWhatIsNoRecord) {
   const std::vector<GivenValue>* given = book->find("A", "s", 3);
   ASSERT_TRUE(given);
   ASSERT_EQ(given->size(), 1u);  // only the typed value
+  // Fields of another kind than the record's own are passed over.
+  const auto odd = AnswerBook::parse(R"({"format":"tx8conv-record","format_version":1,"files":[
+      {"name":"A","input":{"sha256":"s"},"cycles":[{"line":"3","values":[]},{"line":4,"values":[
+        {"word":"L8","value":"0.5","origin":"typed"},{"word":"L1","value":9,"origin":5}]}]},
+      {"name":7,"input":{"sha256":"s"},"cycles":[]},{"name":"B","input":[],"cycles":[]}]})",
+                                     error);
+  ASSERT_TRUE(odd) << error;
+  EXPECT_FALSE(odd->find("A", "s", 3));
+  EXPECT_FALSE(odd->find("A", "s", 4));
   PartingParameters parting;
   parting.parameter_set = ParameterSet::kCutOff;
   EXPECT_FALSE(AnswerBook::fill(*given, parting));  // the others are still missing
