@@ -41,6 +41,17 @@ class JsonOut {
     name(key);
     writer_.StartArray();
   }
+  // The array `key` with an object for each of `items`, whose fields `put_fields` writes.
+  template <class Items, class PutFields>
+  void objects(std::string_view key, const Items& items, PutFields put_fields) {
+    begin_array(key);
+    for (const auto& item : items) {
+      writer_.StartObject();
+      put_fields(item);
+      writer_.EndObject();
+    }
+    writer_.EndArray();
+  }
   // The text of `value`, which is UTF-8.
   void text(std::string_view key, std::string_view value) {
     name(key);
@@ -116,62 +127,42 @@ void put_file(Line& out, std::string_view key, const std::string& path, std::uin
 }
 
 void put_changed_lines(Line& out, const FileLog& log) {
-  out.begin_array("changed_lines");
-  for (const LoggedLine& line : log.lines) {
-    out.writer().StartObject();
+  out.objects("changed_lines", log.lines, [&](const LoggedLine& line) {
     out.number("line", line.line_number);
     out.program_text("before", line.before);
     out.program_text("after", line.after);
-    out.writer().EndObject();
-  }
-  out.writer().EndArray();
+  });
   out.number("changed_lines_not_shown", log.lines_not_kept);
 }
 
 void put_cycles(Line& out, const FileLog& log) {
-  out.begin_array("cycles");
-  for (const LoggedCycle& cycle : log.cycles) {
-    out.writer().StartObject();
+  out.objects("cycles", log.cycles, [&](const LoggedCycle& cycle) {
     out.number("line", cycle.line_number);
     out.program_text("block", cycle.block);
-    out.begin_array("values");
-    for (const LoggedValue& value : cycle.values) {
-      out.writer().StartObject();
+    out.objects("values", cycle.values, [&](const LoggedValue& value) {
       out.text("word", value.word);
       out.real("value", value.value);
       out.text("origin", origin_key(value.origin));
       if (value.origin > 0) out.number("line", value.origin);
-      out.writer().EndObject();
-    }
-    out.writer().EndArray();
-    out.writer().EndObject();
-  }
-  out.writer().EndArray();
+    });
+  });
   out.number("cycles_not_shown", log.cycles_not_kept);
 }
 
 void put_calls(Line& out, const FileOutcome& outcome) {
   const FileLog& log = log_of(outcome);
   out.number("calls_mapped", outcome.stats.calls_mapped);
-  out.begin_array("mapped_calls");
-  for (const LoggedCall& call : log.calls) {
-    out.writer().StartObject();
+  out.objects("mapped_calls", log.calls, [&](const LoggedCall& call) {
     out.program_text("number", call.digits);
     out.program_text("name", call.replacement);
     out.number("count", call.count);
-    out.writer().EndObject();
-  }
-  out.writer().EndArray();
+  });
   out.number("mapped_calls_not_shown", log.calls_not_kept);
   out.number("calls_unmapped", outcome.stats.calls_unmapped);
-  out.begin_array("unmapped_calls");
-  for (const UnmappedCall& call : outcome.stats.unmapped_calls) {
-    out.writer().StartObject();
+  out.objects("unmapped_calls", outcome.stats.unmapped_calls, [&](const UnmappedCall& call) {
     out.number("line", call.line_number);
     out.program_text("number", call.digits);
-    out.writer().EndObject();
-  }
-  out.writer().EndArray();
+  });
 }
 
 void put_file_entry(Line& out, const RecordedFile& file) {

@@ -1,15 +1,7 @@
-# CLI11 for a cross build: the build machine's header-only CLI11 (Debian's libcli11-dev),
-# copied into the build tree so that /usr/include itself is never on the include path.
-set(_cli11_headers /usr/include/CLI)
-if(NOT EXISTS ${_cli11_headers}/CLI.hpp)
-  set(CLI11_FOUND FALSE)
-  set(CLI11_NOT_FOUND_MESSAGE "CLI11 headers not found in ${_cli11_headers} (package libcli11-dev)")
-  return()
-endif()
-set(_cli11_copy ${CMAKE_BINARY_DIR}/cross-include)
-file(COPY ${_cli11_headers} DESTINATION ${_cli11_copy})
-if(NOT TARGET CLI11::CLI11)
+# CLI11 for a cross build: Debian's libcli11-dev, seen through a copy (copy_headers.cmake).
+include(${CMAKE_CURRENT_LIST_DIR}/copy_headers.cmake)
+tx8conv_copy_headers(CLI11 CLI CLI.hpp libcli11-dev _cli11_copy)
+if(CLI11_FOUND AND NOT TARGET CLI11::CLI11)
   add_library(CLI11::CLI11 INTERFACE IMPORTED)
   set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_cli11_copy})
 endif()
-set(CLI11_FOUND TRUE)
