@@ -10,6 +10,7 @@
 #include "engine/temp_folder.h"
 #include "engine/test_support.h"
 #include "record/answers.h"
+#include "record/background_record.h"
 #include "record/json_record.h"
 #include "record/recording_front_end.h"
 
@@ -295,6 +296,25 @@ TEST_F(RecordTest, JsonKeepsTextExactly) {
   const std::string read_as = "N1 G1 X1 C2 (\"\\\x01\x00\xC3\x84\xE2\x82\xAC)"s;
   EXPECT_EQ(file["changed_lines"].at(0)["before"], read_as);
   EXPECT_EQ(file["changed_lines"].at(0)["after"], "N1 G1 X1 D2" + read_as.substr(11));
+}
+
+// A writer on its own thread hands on every file, in order, however many there are against
+// the batches it wakes for and the files it lets wait.
+TEST(BackgroundRecordTest, HandsOnEveryFileInOrder) {
+  for (const int count : {0, 1, 15, 16, 17, 64, 65, 1000}) {
+    auto kept = std::make_unique<KeptRecord>();
+    const KeptRecord& seen = *kept;
+    const std::unique_ptr<RecordWriter> writer = in_background(std::move(kept));
+    ASSERT_TRUE(writer->begin({}));
+    for (int i = 0; i < count; ++i) {
+      RecordedFile file;
+      file.outcome.name = std::to_string(i);
+      writer->add(std::move(file));
+    }
+    ASSERT_TRUE(writer->finish({}));
+    ASSERT_EQ(seen.files.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) EXPECT_EQ(seen.files[i].outcome.name, std::to_string(i));
+  }
 }
 
 TEST(AnswerBookTest, RefusesWhatIsNoRecord) {
