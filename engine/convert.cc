@@ -390,28 +390,38 @@ class StreamConversion : private LineNumbers {
     const std::string_view body = line.substr(0, line.size() - 1 - crlf);
     // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
     // 64 bytes or more is looked into as the scanner would.
-    std::optional<FoundWord> first;
-    std::optional<std::uint64_t> words;
-    if (body.size() < 64) {
-      words = words_in(index, begin, body.size());
-      if (*words != 0) {
-        const auto pos = static_cast<std::size_t>(std::countr_zero(*words));
-        first = FoundWord{pos, *word_at(line.data() + pos)};
-      }
-    } else {
-      first = find_word(body, 0);
+    if (body.size() >= 64) {
+      const std::optional<FoundWord> first = find_word(body, 0);
+      if (!first) return pass_marked_line_without_words(line, body, crlf);
+      return convert_marked_words(begin, line, body, crlf, *first, false, 0);
     }
-    if (!first) {
-      pass_line_without_words(true);
-      // A line without words is marked for its bare line feed, which becomes CR LF.
-      if (!crlf) write_line_anew(line, [&] { writer_.write_line(body, true); });
-      return ScanStatus::kHandled;
-    }
+    const std::uint64_t words = words_in(index, begin, body.size());
+    if (words == 0) return pass_marked_line_without_words(line, body, crlf);
+    const auto pos = static_cast<std::size_t>(std::countr_zero(words));
+    return convert_marked_words(begin, line, body, crlf,
+                                FoundWord{pos, known_word_at(line.data() + pos)}, true, words);
+  }
+
+  // A marked line without words is marked for its bare line feed, which becomes CR LF.
+  ScanStatus pass_marked_line_without_words(std::string_view line, std::string_view body,
+                                            bool crlf) {
+    pass_line_without_words(true);
+    if (!crlf) write_line_anew(line, [&] { writer_.write_line(body, true); });
+    return ScanStatus::kHandled;
+  }
+
+  // Converts the marked line `line` from `begin` of the chunk, whose first word is `first`;
+  // `words` marks where its words begin when `words_known`.
+  [[gnu::always_inline]] ScanStatus convert_marked_words(std::size_t begin, std::string_view line,
+                                                         std::string_view body, bool crlf,
+                                                         FoundWord first, bool words_known,
+                                                         std::uint64_t words) {
     // A run with an observer keeps the line as read for it: the rules work on a copy.
+    const std::span<char> bytes = input_.bytes(begin, body.size());
     LineText text = options_.observer ? LineText::copied(body, true, line_)
-                                      : LineText::in_place(input_.bytes(begin, body.size()), true,
-                                                           line_, replacement_, words);
-    const ScanStatus scan = scan_line_from(text, context_, *first);
+                    : words_known     ? LineText::in_place(bytes, true, line_, replacement_, words)
+                                      : LineText::in_place(bytes, true, line_, replacement_);
+    const ScanStatus scan = scan_line_from(text, context_, first);
     if (scan != ScanStatus::kHandled) {
       flush_verbatim(line.data());
       return scan;

@@ -59,21 +59,31 @@ class LineText {
   }
 
   // The line's own `bytes`, after which kSearchPadding readable bytes follow. A copy, when
-  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`. When
-  // `words` is given, bit i marks where a word of the scanner begins in the bytes as read.
+  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`.
   static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
-                           ReplacementRoom& room, std::optional<std::uint64_t> words = {}) {
+                           ReplacementRoom& room) {
     LineText line({bytes.data(), bytes.size()}, ends_line, copy, &room);
     line.bytes_ = bytes;
-    line.words_ = words;
     return line;
   }
 
-  // Where the words begin, bit i for byte i, while the text is the bytes as read but for
-  // turned letters (which are no letters of words); nullopt when that is not known.
-  std::optional<std::uint64_t> known_words() const {
-    return copied_ || edited_ ? std::nullopt : words_;
+  // in_place for a line where it is known where the words of the scanner begin: bit i of
+  // `words` for byte i of the bytes as read.
+  static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
+                           ReplacementRoom& room, std::uint64_t words) {
+    LineText line = in_place(bytes, ends_line, copy, room);
+    line.words_ = words;
+    line.words_known_ = true;
+    return line;
   }
+
+  // True while it is known where the words begin: the text is the bytes as read but for
+  // turned letters (which are no letters of words).
+  bool knows_words() const { return words_known_ && !copied_ && !edited_; }
+  // Where the words begin, bit i for byte i, while knows_words().
+  std::uint64_t known_words() const { return words_; }
+  // The bytes from `pos` on, while knows_words(): the line's own, then what follows them.
+  const char* known_bytes(std::size_t pos) const { return bytes_.data() + pos; }
 
   std::size_t size() const {
     if (copied_) return copy_->size();
@@ -220,10 +230,11 @@ class LineText {
   std::string* copy_;
   ReplacementRoom* room_;  // null for a copy
   std::span<char> bytes_;
-  std::optional<std::uint64_t> words_;
+  std::uint64_t words_ = 0;  // where the words begin in the bytes as read, when words_known_
   std::size_t edit_begin_ = 0;
   std::size_t edit_end_ = 0;
   std::size_t inserted_end_ = 0;  // where the replaced stretch's new text ends
+  bool words_known_ = false;
   bool copied_ = false;
   bool edited_ = false;
   bool turned_ = false;
