@@ -129,13 +129,13 @@ class TextWriter {
   }
 
   // Adds a few bytes put into a line, whose line feeds become CR LF.
-  void write_inserted(std::string_view inserted) {
+  [[gnu::always_inline]] void write_inserted(std::string_view inserted) {
     add_inserted(inserted);
     flush_when_full();
   }
 
   // Adds bytes that are already in their written form.
-  void write_verbatim(std::string_view bytes) {
+  [[gnu::always_inline]] void write_verbatim(std::string_view bytes) {
     add_bytes_in_blocks(bytes);
     flush_when_full();
   }
@@ -158,7 +158,7 @@ class TextWriter {
   // prefixes, say) go out on their own.
   static constexpr std::size_t kCapacity = 2 * kFlushSize;
 
-  void add_inserted(std::string_view inserted) {
+  [[gnu::always_inline]] void add_inserted(std::string_view inserted) {
     // An inserted text is a few bytes, which a plain loop looks through at once.
     if (std::find(inserted.begin(), inserted.end(), '\n') == inserted.end())
       add_bytes(inserted);
@@ -213,7 +213,7 @@ class TextWriter {
   }
 
   // add_bytes for bytes after which kSlack are readable.
-  void add_bytes_in_blocks(std::string_view bytes) {
+  [[gnu::always_inline]] void add_bytes_in_blocks(std::string_view bytes) {
     if (bytes.size() > kCapacity - size_) return add_bytes(bytes);
     copy_in_blocks(buffer_.get() + size_, bytes);
     size_ += bytes.size();
@@ -232,8 +232,13 @@ class TextWriter {
     size_ += bytes.size();
   }
 
-  void flush_when_full() {
-    if (size_ < kFlushSize) return;
+  // Most additions leave the buffer short of full: the test is inline, the write is not.
+  [[gnu::always_inline]] void flush_when_full() {
+    if (size_ >= kFlushSize) [[unlikely]]
+      flush_pages();
+  }
+
+  [[gnu::noinline]] void flush_pages() {
     const std::size_t pages = size_ / kPageSize * kPageSize;
     if (ok_) ok_ = out_.write({buffer_.get(), pages});
     std::memmove(buffer_.get(), buffer_.get() + pages, size_ - pages);
@@ -377,7 +382,7 @@ class StreamConversion : private LineNumbers {
   }
 
   // Converts the marked line from `begin` to `end` (after its line feed).
-  ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
+  [[gnu::always_inline]] ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
     if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) {
@@ -439,8 +444,8 @@ class StreamConversion : private LineNumbers {
   // Writes the changed line `line` of the chunk (`body` without its end), converted in
   // `text`. A line in place that ends in CR LF keeps its bytes around its replaced stretch
   // in the run of bytes written as they stand, its turned letters among them.
-  void write_changed_line(std::string_view line, std::string_view body, bool crlf, LineText& text,
-                          bool parenthesized) {
+  [[gnu::always_inline]] void write_changed_line(std::string_view line, std::string_view body,
+                                                 bool crlf, LineText& text, bool parenthesized) {
     if (text.in_place()) {
       const LineEdit edit = text.edit();
       if (!parenthesized && crlf) {
