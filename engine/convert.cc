@@ -470,7 +470,7 @@ class StreamConversion : private LineNumbers {
   // Ends the run of bytes written as they stand before the chunk's `line`, has `write` write
   // the line, and begins the next run after it.
   template <class Write>
-  void write_line_anew(std::string_view line, Write write) {
+  [[gnu::always_inline]] void write_line_anew(std::string_view line, Write write) {
     flush_verbatim(line.data());
     write();
     verbatim_begin_ = line.data() + line.size();

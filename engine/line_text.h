@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -176,8 +177,7 @@ class LineText {
       edit_end_ = pos + count;
       inserted_end_ = pos + text.size();
       room_->size = text.size();
-      // Mostly a few bytes, which a loop copies at once where a library call would not.
-      for (std::size_t i = 0; i < text.size(); ++i) room_->bytes[i] = text[i];
+      copy_short(text, room_->bytes.data());
       return;
     }
     if (!copied_) make_copy();
@@ -209,6 +209,24 @@ class LineText {
         room_(room),
         ends_line_(ends_line),
         ended_line_(ends_line) {}
+
+  // Copies `text` to `to`. Mostly a few bytes: up to 16 are copied in two blocks of 8 or 4
+  // that overlap as far as needed, where a library call or a loop would cost more.
+  static void copy_short(std::string_view text, char* to) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size > 16) {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    } else if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+  }
 
   // The position in the bytes as read of `pos`, which lies after the replaced stretch.
   std::size_t as_read(std::size_t pos) const { return edit_end_ + (pos - inserted_end_); }
