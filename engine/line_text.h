@@ -80,16 +80,13 @@ class LineText {
 
   // True while it is known where the words begin: the text is the bytes as read but for
   // turned letters (which are no letters of words).
-  bool knows_words() const { return words_known_ && !copied_ && !edited_; }
+  bool knows_words() const { return words_known_; }
   // Where the words begin, bit i for byte i, while knows_words().
   std::uint64_t known_words() const { return words_; }
   // The bytes from `pos` on, while knows_words(): the line's own, then what follows them.
   const char* known_bytes(std::size_t pos) const { return bytes_.data() + pos; }
 
-  std::size_t size() const {
-    if (copied_) return copy_->size();
-    return edited_ ? bytes_.size() - (edit_end_ - inserted_end_) : bytes_.size();
-  }
+  std::size_t size() const { return size_; }
 
   // The byte at `pos`, or '\0' at the end.
   char operator[](std::size_t pos) const {
@@ -173,6 +170,8 @@ class LineText {
   void replace(std::size_t pos, std::size_t count, std::string_view text) {
     if (!copied_ && !edited_ && text.size() <= ReplacementRoom::kCapacity) {
       edited_ = true;
+      words_known_ = false;
+      size_ = size_ - count + text.size();
       edit_begin_ = pos;
       edit_end_ = pos + count;
       inserted_end_ = pos + text.size();
@@ -182,6 +181,7 @@ class LineText {
     }
     if (!copied_) make_copy();
     copy_->replace(pos, count, text);
+    size_ = copy_->size();
   }
 
   bool ends_line() const { return ends_line_; }
@@ -205,6 +205,7 @@ class LineText {
  private:
   LineText(std::string_view original, bool ends_line, std::string& copy, ReplacementRoom* room)
       : original_(original),
+        size_(original.size()),
         copy_(&copy),
         room_(room),
         ends_line_(ends_line),
@@ -242,9 +243,11 @@ class LineText {
     }
     copied_ = true;
     edited_ = false;
+    words_known_ = false;
   }
 
   std::string_view original_;  // the line as read; in place, its own bytes until one is turned
+  std::size_t size_;           // of the text as it is now
   std::string* copy_;
   ReplacementRoom* room_;  // null for a copy
   std::span<char> bytes_;
@@ -252,7 +255,7 @@ class LineText {
   std::size_t edit_begin_ = 0;
   std::size_t edit_end_ = 0;
   std::size_t inserted_end_ = 0;  // where the replaced stretch's new text ends
-  bool words_known_ = false;
+  bool words_known_ = false;      // while the text is the bytes as read but for turned letters
   bool copied_ = false;
   bool edited_ = false;
   bool turned_ = false;
