@@ -129,13 +129,13 @@ class TextWriter {
   }
 
   // Adds a few bytes put into a line, whose line feeds become CR LF.
-  void write_inserted(std::string_view inserted) {
+  [[gnu::always_inline]] void write_inserted(std::string_view inserted) {
     add_inserted(inserted);
     flush_when_full();
   }
 
   // Adds bytes that are already in their written form.
-  void write_verbatim(std::string_view bytes) {
+  [[gnu::always_inline]] void write_verbatim(std::string_view bytes) {
     add_bytes_in_blocks(bytes);
     flush_when_full();
   }
@@ -158,7 +158,7 @@ class TextWriter {
   // prefixes, say) go out on their own.
   static constexpr std::size_t kCapacity = 2 * kFlushSize;
 
-  void add_inserted(std::string_view inserted) {
+  [[gnu::always_inline]] void add_inserted(std::string_view inserted) {
     // An inserted text is a few bytes, which a plain loop looks through at once.
     if (std::find(inserted.begin(), inserted.end(), '\n') == inserted.end())
       add_bytes(inserted);
@@ -213,7 +213,7 @@ class TextWriter {
   }
 
   // add_bytes for bytes after which kSlack are readable.
-  void add_bytes_in_blocks(std::string_view bytes) {
+  [[gnu::always_inline]] void add_bytes_in_blocks(std::string_view bytes) {
     if (bytes.size() > kCapacity - size_) return add_bytes(bytes);
     copy_in_blocks(buffer_.get() + size_, bytes);
     size_ += bytes.size();
@@ -232,8 +232,13 @@ class TextWriter {
     size_ += bytes.size();
   }
 
-  void flush_when_full() {
-    if (size_ < kFlushSize) return;
+  // Most additions leave the buffer short of full: the test is inline, the write is not.
+  [[gnu::always_inline]] void flush_when_full() {
+    if (size_ >= kFlushSize) [[unlikely]]
+      flush_pages();
+  }
+
+  [[gnu::noinline]] void flush_pages() {
     const std::size_t pages = size_ / kPageSize * kPageSize;
     if (ok_) ok_ = out_.write({buffer_.get(), pages});
     std::memmove(buffer_.get(), buffer_.get() + pages, size_ - pages);
@@ -382,7 +387,7 @@ class StreamConversion : private LineNumbers {
   }
 
   // Converts the marked line from `begin` to `end` (after its line feed).
-  ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
+  [[gnu::always_inline]] ScanStatus convert_marked_line(std::size_t begin, std::size_t end) {
     const ChunkIndex& index = input_.index();
     const std::string_view line = input_.chunk().substr(begin, end - begin);
     if (is_marked(index, &IndexedBlock::lines_in_pieces, end - 1)) {
@@ -395,28 +400,38 @@ class StreamConversion : private LineNumbers {
     const std::string_view body = line.substr(0, line.size() - 1 - crlf);
     // A word of the chunk, in a line that ends inside it, is a word of the line. A line of
     // 64 bytes or more is looked into as the scanner would.
-    std::optional<FoundWord> first;
-    std::optional<std::uint64_t> words;
-    if (body.size() < 64) {
-      words = words_in(index, begin, body.size());
-      if (*words != 0) {
-        const auto pos = static_cast<std::size_t>(std::countr_zero(*words));
-        first = FoundWord{pos, *word_at(line.data() + pos)};
-      }
-    } else {
-      first = find_word(body, 0);
+    if (body.size() >= 64) {
+      const std::optional<FoundWord> first = find_word(body, 0);
+      if (!first) return pass_marked_line_without_words(line, body, crlf);
+      return convert_marked_words(begin, line, body, crlf, *first, false, 0);
     }
-    if (!first) {
-      pass_line_without_words(true);
-      // A line without words is marked for its bare line feed, which becomes CR LF.
-      if (!crlf) write_line_anew(line, [&] { writer_.write_line(body, true); });
-      return ScanStatus::kHandled;
-    }
+    const std::uint64_t words = words_in(index, begin, body.size());
+    if (words == 0) return pass_marked_line_without_words(line, body, crlf);
+    const auto pos = static_cast<std::size_t>(std::countr_zero(words));
+    return convert_marked_words(begin, line, body, crlf,
+                                FoundWord{pos, known_word_at(line.data() + pos)}, true, words);
+  }
+
+  // A marked line without words is marked for its bare line feed, which becomes CR LF.
+  ScanStatus pass_marked_line_without_words(std::string_view line, std::string_view body,
+                                            bool crlf) {
+    pass_line_without_words(true);
+    if (!crlf) write_line_anew(line, [&] { writer_.write_line(body, true); });
+    return ScanStatus::kHandled;
+  }
+
+  // Converts the marked line `line` from `begin` of the chunk, whose first word is `first`;
+  // `words` marks where its words begin when `words_known`.
+  [[gnu::always_inline]] ScanStatus convert_marked_words(std::size_t begin, std::string_view line,
+                                                         std::string_view body, bool crlf,
+                                                         FoundWord first, bool words_known,
+                                                         std::uint64_t words) {
     // A run with an observer keeps the line as read for it: the rules work on a copy.
-    LineText text = observer_ ? LineText::copied(body, true, line_)
-                              : LineText::in_place(input_.bytes(begin, body.size()), true, line_,
-                                                   replacement_, words);
-    const ScanStatus scan = scan_line_from(text, context_, *first);
+    const std::span<char> bytes = input_.bytes(begin, body.size());
+    LineText text = observer_     ? LineText::copied(body, true, line_)
+                    : words_known ? LineText::in_place(bytes, true, line_, replacement_, words)
+                                  : LineText::in_place(bytes, true, line_, replacement_);
+    const ScanStatus scan = scan_line_from(text, context_, first);
     if (scan != ScanStatus::kHandled) {
       flush_verbatim(line.data());
       return scan;
@@ -434,8 +449,8 @@ class StreamConversion : private LineNumbers {
   // Writes the changed line `line` of the chunk (`body` without its end), converted in
   // `text`. A line in place that ends in CR LF keeps its bytes around its replaced stretch
   // in the run of bytes written as they stand, its turned letters among them.
-  void write_changed_line(std::string_view line, std::string_view body, bool crlf, LineText& text,
-                          bool parenthesized) {
+  [[gnu::always_inline]] void write_changed_line(std::string_view line, std::string_view body,
+                                                 bool crlf, LineText& text, bool parenthesized) {
     if (text.in_place()) {
       const LineEdit edit = text.edit();
       if (!parenthesized && crlf) {
@@ -460,7 +475,7 @@ class StreamConversion : private LineNumbers {
   // Ends the run of bytes written as they stand before the chunk's `line`, has `write` write
   // the line, and begins the next run after it.
   template <class Write>
-  void write_line_anew(std::string_view line, Write write) {
+  [[gnu::always_inline]] void write_line_anew(std::string_view line, Write write) {
     flush_verbatim(line.data());
     write();
     verbatim_begin_ = line.data() + line.size();

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,26 +60,33 @@ class LineText {
   }
 
   // The line's own `bytes`, after which kSearchPadding readable bytes follow. A copy, when
-  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`. When
-  // `words` is given, bit i marks where a word of the scanner begins in the bytes as read.
+  // one is needed, goes into `copy`, and a replaced stretch's new text into `room`.
   static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
-                           ReplacementRoom& room, std::optional<std::uint64_t> words = {}) {
+                           ReplacementRoom& room) {
     LineText line({bytes.data(), bytes.size()}, ends_line, copy, &room);
     line.bytes_ = bytes;
-    line.words_ = words;
     return line;
   }
 
-  // Where the words begin, bit i for byte i, while the text is the bytes as read but for
-  // turned letters (which are no letters of words); nullopt when that is not known.
-  std::optional<std::uint64_t> known_words() const {
-    return copied_ || edited_ ? std::nullopt : words_;
+  // in_place for a line where it is known where the words of the scanner begin: bit i of
+  // `words` for byte i of the bytes as read.
+  static LineText in_place(std::span<char> bytes, bool ends_line, std::string& copy,
+                           ReplacementRoom& room, std::uint64_t words) {
+    LineText line = in_place(bytes, ends_line, copy, room);
+    line.words_ = words;
+    line.words_known_ = true;
+    return line;
   }
 
-  std::size_t size() const {
-    if (copied_) return copy_->size();
-    return edited_ ? bytes_.size() - (edit_end_ - inserted_end_) : bytes_.size();
-  }
+  // True while it is known where the words begin: the text is the bytes as read but for
+  // turned letters (which are no letters of words).
+  bool knows_words() const { return words_known_; }
+  // Where the words begin, bit i for byte i, while knows_words().
+  std::uint64_t known_words() const { return words_; }
+  // The bytes from `pos` on, while knows_words(): the line's own, then what follows them.
+  const char* known_bytes(std::size_t pos) const { return bytes_.data() + pos; }
+
+  std::size_t size() const { return size_; }
 
   // The byte at `pos`, or '\0' at the end.
   char operator[](std::size_t pos) const {
@@ -162,16 +170,18 @@ class LineText {
   void replace(std::size_t pos, std::size_t count, std::string_view text) {
     if (!copied_ && !edited_ && text.size() <= ReplacementRoom::kCapacity) {
       edited_ = true;
+      words_known_ = false;
+      size_ = size_ - count + text.size();
       edit_begin_ = pos;
       edit_end_ = pos + count;
       inserted_end_ = pos + text.size();
       room_->size = text.size();
-      // Mostly a few bytes, which a loop copies at once where a library call would not.
-      for (std::size_t i = 0; i < text.size(); ++i) room_->bytes[i] = text[i];
+      copy_short(text, room_->bytes.data());
       return;
     }
     if (!copied_) make_copy();
     copy_->replace(pos, count, text);
+    size_ = copy_->size();
   }
 
   bool ends_line() const { return ends_line_; }
@@ -195,10 +205,29 @@ class LineText {
  private:
   LineText(std::string_view original, bool ends_line, std::string& copy, ReplacementRoom* room)
       : original_(original),
+        size_(original.size()),
         copy_(&copy),
         room_(room),
         ends_line_(ends_line),
         ended_line_(ends_line) {}
+
+  // Copies `text` to `to`. Mostly a few bytes: up to 16 are copied in two blocks of 8 or 4
+  // that overlap as far as needed, where a library call or a loop would cost more.
+  static void copy_short(std::string_view text, char* to) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size > 16) {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    } else if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < size; ++i) to[i] = from[i];
+    }
+  }
 
   // The position in the bytes as read of `pos`, which lies after the replaced stretch.
   std::size_t as_read(std::size_t pos) const { return edit_end_ + (pos - inserted_end_); }
@@ -214,16 +243,19 @@ class LineText {
     }
     copied_ = true;
     edited_ = false;
+    words_known_ = false;
   }
 
   std::string_view original_;  // the line as read; in place, its own bytes until one is turned
+  std::size_t size_;           // of the text as it is now
   std::string* copy_;
   ReplacementRoom* room_;  // null for a copy
   std::span<char> bytes_;
-  std::optional<std::uint64_t> words_;
+  std::uint64_t words_ = 0;  // where the words begin in the bytes as read, when words_known_
   std::size_t edit_begin_ = 0;
   std::size_t edit_end_ = 0;
   std::size_t inserted_end_ = 0;  // where the replaced stretch's new text ends
+  bool words_known_ = false;      // while the text is the bytes as read but for turned letters
   bool copied_ = false;
   bool edited_ = false;
   bool turned_ = false;

@@ -68,26 +68,30 @@ static_assert([] {
   return true;
 }());
 
-// The first word of `line` at or after `pos`, or nullopt, searched letter by letter.
-std::optional<FoundWord> search_word(LineText& line, std::size_t pos) {
+// Where a FoundWord of the scan stands when there is no further word.
+constexpr std::size_t kNoWord = std::string_view::npos;
+
+// The first word of `line` at or after `pos` (at kNoWord when there is none), searched letter
+// by letter.
+FoundWord search_word(LineText& line, std::size_t pos) {
   while ((pos = line.find_any<kWordLetters>(pos)) != std::string_view::npos) {
     std::array<char, 4> bytes;
     line.four_bytes_at(pos, bytes);
-    if (const std::optional<WordMatch> match = word_at(bytes.data())) return FoundWord{pos, *match};
+    if (const std::uint16_t entry = kWordIndex.entries[word_cell_at(bytes.data())])
+      return FoundWord{pos, word_of_entry(entry)};
     ++pos;
   }
-  return std::nullopt;
+  return FoundWord{kNoWord, {}};
 }
 
-// The first word of `line` at or after `pos`, or nullopt.
-[[gnu::always_inline]] inline std::optional<FoundWord> find_word(LineText& line, std::size_t pos) {
-  if (const std::optional<std::uint64_t> words = line.known_words()) {
-    const std::uint64_t after = pos >= 64 ? 0 : *words >> pos << pos;
-    if (after == 0) return std::nullopt;
+// The first word of `line` at or after `pos`, at kNoWord when there is none. (A FoundWord
+// rather than an optional one, which the compiler would pass through memory.)
+[[gnu::always_inline]] inline FoundWord find_word(LineText& line, std::size_t pos) {
+  if (line.knows_words()) {
+    const std::uint64_t after = pos >= 64 ? 0 : line.known_words() >> pos << pos;
+    if (after == 0) return FoundWord{kNoWord, {}};
     pos = static_cast<std::size_t>(std::countr_zero(after));
-    std::array<char, 4> bytes;
-    line.four_bytes_at(pos, bytes);
-    return FoundWord{pos, *word_at(bytes.data())};
+    return FoundWord{pos, known_word_at(line.known_bytes(pos))};
   }
   return search_word(line, pos);
 }
@@ -103,8 +107,8 @@ std::optional<FoundWord> find_word(std::string_view line, std::size_t pos) {
 }
 
 ScanStatus scan_line(LineText& line, LineContext& context) {
-  if (const std::optional<FoundWord> first = find_word(line, 0))
-    return scan_line_from(line, context, *first);
+  if (const FoundWord first = find_word(line, 0); first.pos != kNoWord)
+    return scan_line_from(line, context, first);
   context.run.flags.begin_line();
   return ScanStatus::kHandled;
 }
@@ -116,9 +120,8 @@ ScanStatus scan_line_from(LineText& line, LineContext& context, FoundWord word) 
     const ScanStatus status = run_rule(word, line, pos, context);
     // Most rules take the rest of the line.
     if (status != ScanStatus::kHandled || pos >= line.size()) return status;
-    const std::optional<FoundWord> next = find_word(line, pos);
-    if (!next) return ScanStatus::kHandled;
-    word = *next;
+    word = find_word(line, pos);
+    if (word.pos == kNoWord) return ScanStatus::kHandled;
   }
 }
 

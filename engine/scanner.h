@@ -116,17 +116,28 @@ inline std::size_t word_cell_at(const char* bytes) {
   return kWordIndex.letter_row[static_cast<unsigned char>(bytes[0])] * kRowSize + slot;
 }
 
-// The match that an entry of scanner_detail::kWordIndex stands for.
-inline std::optional<WordMatch> match_of_entry(std::uint16_t entry) {
+// The match that a nonzero entry of scanner_detail::kWordIndex stands for.
+inline WordMatch word_of_entry(std::uint16_t entry) {
   using namespace scanner_detail;
-  if (entry == 0) return std::nullopt;
   return WordMatch{static_cast<CommandCode>(entry >> kEntryCodeShift),
                    static_cast<std::uint32_t>(entry & kEntryLengthBits)};
+}
+
+// The match that an entry of scanner_detail::kWordIndex stands for.
+inline std::optional<WordMatch> match_of_entry(std::uint16_t entry) {
+  if (entry == 0) return std::nullopt;
+  return word_of_entry(entry);
 }
 
 // The word that begins at `bytes`, read as word_cell_at reads it.
 inline std::optional<WordMatch> word_at(const char* bytes) {
   return match_of_entry(scanner_detail::kWordIndex.entries[word_cell_at(bytes)]);
+}
+
+// word_at where a word is known to begin, such as where the chunk index found one: the
+// match without the test whether there is one.
+inline WordMatch known_word_at(const char* bytes) {
+  return word_of_entry(scanner_detail::kWordIndex.entries[word_cell_at(bytes)]);
 }
 
 // Converts one line: begins it (see ConversionState), finds its first word and runs the rule

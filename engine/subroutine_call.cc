@@ -13,15 +13,24 @@ namespace {
 struct CallNumber {
   std::string_view digits;   // a view into the line
   std::size_t consumed = 0;  // the blanks and digits after the 'A'
-  std::optional<std::string_view> replacement;
+  bool mapped = false;
+  std::string_view replacement;  // when mapped
 };
 
 // Reads the number that begins at `pos`, just after an 'A', and looks it up.
 CallNumber look_up_number(std::string_view line, std::size_t pos, LineContext& context) {
   CallNumber number;
   number.consumed = read_digit_run(line, pos, number.digits);
-  if (context.subroutines)
-    number.replacement = context.subroutines->find_replacement(number.digits);
+  if (!context.subroutines) return number;
+  // The answer is read as its pointer and size: a copy of the whole optional would be one
+  // wide load of what the lookup has just stored in narrower pieces, which the processor
+  // cannot take from its stores under way.
+  const std::optional<std::string_view> found =
+      context.subroutines->find_replacement(number.digits);
+  if (found.has_value()) {
+    number.mapped = true;
+    number.replacement = std::string_view(found->data(), found->size());
+  }
   return number;
 }
 
@@ -29,7 +38,7 @@ CallNumber look_up_number(std::string_view line, std::size_t pos, LineContext& c
 void count_call(const CallNumber& number, LineContext& context) {
   FileStats* stats = context.stats;
   if (!stats) return;
-  if (number.replacement) {
+  if (number.mapped) {
     ++stats->calls_mapped;
     return;
   }
@@ -47,8 +56,8 @@ ScanStatus apply_subroutine_call_rule(LineText& line, std::size_t& pos, LineCont
       ++pos;
       const CallNumber number = look_up_number(line.view(), pos, context);
       count_call(number, context);  // before the line changes under the digits
-      if (number.replacement) {
-        line.replace(pos, number.consumed, *number.replacement);
+      if (number.mapped) {
+        line.replace(pos, number.consumed, number.replacement);
         // A replacement that holds an 'A' is scanned as a further call; a map that feeds
         // itself would grow the line for ever.
         if (line.size() + line.ends_line() > kMaxLineLength) return ScanStatus::kRunaway;
