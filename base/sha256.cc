@@ -9,7 +9,11 @@
 // windows.h first
 #include <bcrypt.h>
 #else
+#include <dlfcn.h>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+
+#include <optional>
 #endif
 
 namespace tx8conv {
@@ -79,15 +83,55 @@ std::string Sha256::finish() {
 
 #else
 
-// The algorithm, fetched once per process and never changed: a fetch for every digest costs
-// more than hashing a small program.
-const EVP_MD* sha256_algorithm() {
-  static const EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  return algorithm;
+namespace {
+
+// What a digest needs of libcrypto. The library is loaded with the first digest, not when
+// the program starts: its relocations cost every process about half a millisecond, and
+// most runs take no digest.
+struct Crypto {
+  decltype(&EVP_MD_CTX_new) new_context = nullptr;
+  decltype(&EVP_MD_CTX_free) free_context = nullptr;
+  decltype(&EVP_DigestInit_ex2) init = nullptr;
+  decltype(&EVP_DigestUpdate) update = nullptr;
+  decltype(&EVP_DigestFinal_ex) final = nullptr;
+  const EVP_MD* sha256 = nullptr;  // fetched once: a fetch costs more than a small program's digest
+};
+
+template <class Function>
+bool bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
 }
 
+std::optional<Crypto> load_crypto() {
+  // The libcrypto that the headers belong to.
+  const std::string name = "libcrypto.so." + std::to_string(OPENSSL_SHLIB_VERSION);
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) return std::nullopt;
+  Crypto crypto;
+  decltype(&EVP_MD_fetch) fetch = nullptr;
+  if (!bind(library, "EVP_MD_CTX_new", crypto.new_context) ||
+      !bind(library, "EVP_MD_CTX_free", crypto.free_context) ||
+      !bind(library, "EVP_DigestInit_ex2", crypto.init) ||
+      !bind(library, "EVP_DigestUpdate", crypto.update) ||
+      !bind(library, "EVP_DigestFinal_ex", crypto.final) || !bind(library, "EVP_MD_fetch", fetch))
+    return std::nullopt;
+  crypto.sha256 = fetch(nullptr, "SHA256", nullptr);
+  if (!crypto.sha256) return std::nullopt;
+  return crypto;
+}
+
+// libcrypto's functions, loaded once per process and never changed; null when it is missing.
+const Crypto* crypto() {
+  static const std::optional<Crypto> loaded = load_crypto();
+  return loaded ? &*loaded : nullptr;
+}
+
+}  // namespace
+
 struct Sha256::State {
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  const Crypto* crypto = tx8conv::crypto();
+  EVP_MD_CTX* context = crypto ? crypto->new_context() : nullptr;
   bool started = false;
   bool failed = false;
 
@@ -95,10 +139,11 @@ struct Sha256::State {
   void start() {
     if (started) return;
     started = true;
-    failed = !context || !sha256_algorithm() ||
-             EVP_DigestInit_ex2(context, sha256_algorithm(), nullptr) != 1;
+    failed = !context || crypto->init(context, crypto->sha256, nullptr) != 1;
   }
-  ~State() { EVP_MD_CTX_free(context); }
+  ~State() {
+    if (context) crypto->free_context(context);
+  }
 };
 
 Sha256::Sha256() : state_(std::make_unique<State>()) {}
@@ -108,7 +153,7 @@ Sha256::~Sha256() = default;
 void Sha256::add(std::string_view bytes) {
   state_->start();
   if (!state_->failed)
-    state_->failed = EVP_DigestUpdate(state_->context, bytes.data(), bytes.size()) != 1;
+    state_->failed = state_->crypto->update(state_->context, bytes.data(), bytes.size()) != 1;
 }
 
 std::string Sha256::finish() {
@@ -116,7 +161,7 @@ std::string Sha256::finish() {
   std::array<unsigned char, kDigestSize> digest{};
   unsigned int size = 0;
   const bool done = !state_->failed &&
-                    EVP_DigestFinal_ex(state_->context, digest.data(), &size) == 1 &&
+                    state_->crypto->final(state_->context, digest.data(), &size) == 1 &&
                     size == kDigestSize;
   state_->started = false;
   return done ? to_hex(digest) : std::string();
