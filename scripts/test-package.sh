@@ -84,6 +84,15 @@ done
 diff -r "$work/built" "$work/installed" >&2 ||
   fail "the installed tx8conv converted the installed examples otherwise than the build"
 
+# A record's digests: the installed tx8conv loads libcrypto itself, from the package that
+# Depends names. FLANSCH.CNC, lacking a value, is skipped (exit 1).
+grep -q '\blibssl' <<<"$depends" || fail "Depends lacks the package of libcrypto: $depends"
+(cd "$work/run" && tx8conv --source "$doc/examples" --target "$work/recorded" --mask '*.CNC' \
+  --ext CN1 --map "$doc/examples/Varsik.INI" --missing skip --report "$work/record.json" -q \
+  </dev/null >/dev/null 2>&1) || true
+grep -Eq '"sha256":"[0-9a-f]{64}"' "$work/record.json" ||
+  fail "the installed tx8conv wrote no digest into its record"
+
 # The dialog program as the menu starts it: the entry's command, in the home folder, here an
 # empty one. It must stay up, quiet, without writing anything, until it is stopped.
 entry=/usr/share/applications/tx8conv-gui.desktop
