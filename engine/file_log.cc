@@ -1,5 +1,6 @@
 #include "engine/file_log.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -74,6 +75,7 @@ FileLogger::FileLogger(FileLog& log, FileLogDetail detail, const ConversionOptio
 void FileLogger::line_changed(long line_number, std::string_view before, std::string_view after) {
   if (inner_.observer) inner_.observer->line_changed(line_number, before, after);
   // The pieces past the kept ones are counted from the file's statistics.
+  if (log_.lines.empty()) log_.lines.reserve(kMaxLoggedLines);
   if (log_.lines.size() < kMaxLoggedLines)
     log_.lines.push_back(
         {line_number, std::string(without_line_end(before)), std::string(without_line_end(after))});
@@ -109,11 +111,13 @@ std::optional<std::string_view> FileLogger::find_replacement(std::string_view di
   if (!inner_.subroutines) return std::nullopt;
   const std::optional<std::string_view> replacement = inner_.subroutines->find_replacement(digits);
   if (!replacement) return replacement;
-  const auto known = call_index_.find(digits);
-  if (known != call_index_.end()) {
-    ++log_.calls[known->second].count;
+  const auto place = std::ranges::lower_bound(
+      call_order_, digits, std::less<>(),
+      [&](std::size_t i) -> std::string_view { return log_.calls[i].digits; });
+  if (place != call_order_.end() && log_.calls[*place].digits == digits) {
+    ++log_.calls[*place].count;
   } else if (log_.calls.size() < kMaxLoggedCalls) {
-    call_index_.emplace(std::string(digits), log_.calls.size());
+    call_order_.insert(place, log_.calls.size());
     log_.calls.push_back({std::string(digits), std::string(*replacement), 1});
   } else {
     ++log_.calls_not_kept;

@@ -15,7 +15,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/sha256.h"
@@ -135,15 +134,9 @@ class FileLogger final : public LineObserver,
   ConversionOptions options_;
   DigestSink input_;
   DigestSink output_;
-  // Hashes a number as a view, so that looking one up needs no string of its own.
-  struct NumberHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view digits) const {
-      return std::hash<std::string_view>()(digits);
-    }
-  };
-  std::unordered_map<std::string, std::size_t, NumberHash, std::equal_to<>>
-      call_index_;  // into log_.calls
+  // Where each number of log_.calls stands in it, in the order of the numbers: a number is
+  // found in a few steps, and a new one costs no allocation of its own.
+  std::vector<std::size_t> call_order_;
 };
 
 }  // namespace tx8conv

@@ -277,15 +277,16 @@ class JsonRecord final : public RecordWriter {
   }
 
   void add(RecordedFile file) override {
-    text_.Clear();
+    for (const char c : first_ ? std::string_view("\n    ") : std::string_view(",\n    "))
+      text_.Put(c);
+    first_ = false;
     Line out(text_);
     put_file_entry(out, file);
-    write(first_ ? "\n    " : ",\n    ");
-    write(view_of(text_));
-    first_ = false;
+    if (text_.GetSize() >= kWriteSize) write_files();
   }
 
   bool finish(const RunFooter& footer) override {
+    write_files();
     Text text;
     Indented out(text);
     out.writer().SetIndent(' ', 2);
@@ -306,9 +307,19 @@ class JsonRecord final : public RecordWriter {
     return ok_;
   }
 
+  // Writes the files' entries gathered so far.
+  void write_files() {
+    write(view_of(text_));
+    text_.Clear();
+  }
+
+  // The files' entries are written in blocks of about this size: one write for each file
+  // would cost the run a call into the system per file.
+  static constexpr std::size_t kWriteSize = 1 << 20;
+
   std::string path_;
   PendingOutput output_;
-  Text text_;  // a file's entry; kept, so that its room is allocated once
+  Text text_;  // the files' entries not yet written
   bool ok_ = true;
   bool first_ = true;
   bool checking_ = false;
