@@ -279,7 +279,8 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
 }
 
 // JSON keeps program text and names exactly: quotes, backslashes, control characters and NUL
-// escaped, Windows-1252 as its characters, and a name byte that is no UTF-8 as U+FFFD.
+// escaped, Windows-1252 as its characters, and (where a name can hold one) a name byte that
+// is no UTF-8 as U+FFFD.
 TEST_F(RecordTest, JsonKeepsTextExactly) {
   using namespace std::string_literals;
   const std::string line = "N1 G1 X1 C2 (\"\\\x01\x00\xC4\x80)"s;
@@ -292,7 +293,11 @@ TEST_F(RecordTest, JsonKeepsTextExactly) {
     ASSERT_TRUE(writer->finish({"", run_batch(run_settings(), recording), {}}));
   }
   const nlohmann::json file = nlohmann::json::parse(read("r.json"))["files"].at(0);
-  EXPECT_EQ(file["name"], "A\xEF\xBF\xBD.CNC");
+#ifdef _WIN32
+  EXPECT_EQ(file["name"], "A\xC3\xBF.CNC");  // Windows names are UTF-16: the byte was read as ÿ
+#else
+  EXPECT_EQ(file["name"], "A\xEF\xBF\xBD.CNC");  // a byte that is no UTF-8
+#endif
   const std::string read_as = "N1 G1 X1 C2 (\"\\\x01\x00\xC3\x84\xE2\x82\xAC)"s;
   EXPECT_EQ(file["changed_lines"].at(0)["before"], read_as);
   EXPECT_EQ(file["changed_lines"].at(0)["after"], "N1 G1 X1 D2" + read_as.substr(11));
