@@ -284,7 +284,13 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
 TEST_F(RecordTest, JsonKeepsTextExactly) {
   using namespace std::string_literals;
   const std::string line = "N1 G1 X1 C2 (\"\\\x01\x00\xC4\x80)"s;
-  write("src/A\xFF.CNC", line + "\r\n");
+#ifdef _WIN32
+  // Windows names are UTF-16, so each comes to the program as well-formed UTF-8.
+  const std::string name = "A.CNC", shown_name = "A.CNC";
+#else
+  const std::string name = "A\xFF.CNC", shown_name = "A\xEF\xBF\xBD.CNC";
+#endif
+  write("src/" + name, line + "\r\n");
   const std::string path = folder_ / "r.json";
   {
     const std::unique_ptr<RecordWriter> writer = make_json_record(path);
@@ -293,11 +299,7 @@ TEST_F(RecordTest, JsonKeepsTextExactly) {
     ASSERT_TRUE(writer->finish({"", run_batch(run_settings(), recording), {}}));
   }
   const nlohmann::json file = nlohmann::json::parse(read("r.json"))["files"].at(0);
-#ifdef _WIN32
-  EXPECT_EQ(file["name"], "A\xC3\xBF.CNC");  // Windows names are UTF-16: the byte was read as ÿ
-#else
-  EXPECT_EQ(file["name"], "A\xEF\xBF\xBD.CNC");  // a byte that is no UTF-8
-#endif
+  EXPECT_EQ(file["name"], shown_name);
   const std::string read_as = "N1 G1 X1 C2 (\"\\\x01\x00\xC3\x84\xE2\x82\xAC)"s;
   EXPECT_EQ(file["changed_lines"].at(0)["before"], read_as);
   EXPECT_EQ(file["changed_lines"].at(0)["after"], "N1 G1 X1 D2" + read_as.substr(11));
