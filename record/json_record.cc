@@ -65,8 +65,11 @@ class JsonOut {
     else
       text(key, cp1252_to_utf8(bytes));
   }
-  // A name or path of the system: UTF-8, where each byte that is none shows as U+FFFD.
-  void path(std::string_view key, std::string_view value) { text(key, well_formed_utf8(value)); }
+  // Text that may hold names of the system (a path, a cause naming files): UTF-8, where each
+  // byte that is none shows as U+FFFD.
+  void system_text(std::string_view key, std::string_view value) {
+    text(key, well_formed_utf8(value));
+  }
   // A digest, or null for none.
   void digest(std::string_view key, std::string_view sha256) {
     name(key);
@@ -117,7 +120,7 @@ using Indented = JsonOut<rapidjson::PrettyWriter<Text>>;
 void put_file(Line& out, std::string_view key, const std::string& path, std::uint64_t size,
               const std::string& sha256) {
   out.begin_object(key);
-  out.path("path", path);
+  out.system_text("path", path);
   if (sha256.empty())
     out.null("size");
   else
@@ -168,7 +171,7 @@ void put_calls(Line& out, const FileOutcome& outcome) {
 void put_file_entry(Line& out, const RecordedFile& file) {
   const FileOutcome& outcome = file.outcome;
   out.writer().StartObject();
-  out.path("name", outcome.name);
+  out.system_text("name", outcome.name);
   put_file(out, "input", outcome.input_path, file.input_size, file.input_sha256);
   put_file(out, "output", outcome.output_path, file.output_size, file.output_sha256);
   out.text("outcome", outcome_key(outcome.status));
@@ -177,7 +180,7 @@ void put_file_entry(Line& out, const RecordedFile& file) {
   if (cause.empty())
     out.null("cause");
   else
-    out.text("cause", cause);
+    out.system_text("cause", cause);
   if (file.check) {
     out.text("check", check_key(*file.check));
     out.digest("existing_output_sha256", file.existing_output_sha256);
@@ -204,7 +207,7 @@ std::string_view mode_key(RunMode mode) {
 
 void put_option(Indented& out, const RecordedOption& option) {
   if (const auto* text = std::get_if<std::string>(&option.value))
-    out.path(option.name, *text);
+    out.system_text(option.name, *text);
   else if (const auto* flag = std::get_if<bool>(&option.value))
     out.boolean(option.name, *flag);
   else
@@ -221,7 +224,7 @@ void put_header(Indented& out, const RunHeader& header) {
   for (const RecordedOption& option : header.options) put_option(out, option);
   out.writer().EndObject();
   out.begin_object("map");
-  out.path("path", header.map.path);
+  out.system_text("path", header.map.path);
   out.boolean("present", header.map.present);
   out.digest("sha256", header.map.sha256);
   if (header.map.present)

@@ -305,6 +305,27 @@ TEST_F(RecordTest, JsonKeepsTextExactly) {
   EXPECT_EQ(file["changed_lines"].at(0)["after"], "N1 G1 X1 D2" + read_as.substr(11));
 }
 
+#ifndef _WIN32
+// A cause that names files names them as well-formed UTF-8 too: two inputs that would give
+// one output name, each holding a byte that is no UTF-8.
+TEST_F(RecordTest, JsonCausesNameFilesAsWellFormedText) {
+  write("src/B\xFF.CNC", "N1 G1 X1\r\n");
+  write("src/b\xFF.cnc", "N1 G1 X1\r\n");
+  ConversionRun run = run_settings();
+  run.file_mask = "*.*";
+  const std::string path = folder_ / "r.json";
+  {
+    const std::unique_ptr<RecordWriter> writer = make_json_record(path);
+    RecordingFrontEnd recording(user_, writer.get(), nullptr, RunMode::kConvert);
+    ASSERT_TRUE(writer->begin({}));
+    ASSERT_TRUE(writer->finish({"", run_batch(run, recording), {}}));
+  }
+  const nlohmann::json record = nlohmann::json::parse(read("r.json"));
+  const std::string cause = record["files"].at(0)["cause"];
+  EXPECT_NE(cause.find("\xEF\xBF\xBD"), std::string::npos) << cause;
+}
+#endif
+
 // A writer on its own thread hands on every file, in order, however many there are against
 // the batches it wakes for and the files it lets wait.
 TEST(BackgroundRecordTest, HandsOnEveryFileInOrder) {
