@@ -22,6 +22,14 @@ constexpr std::array<CycleValueField, 3> kPartGeometryFields = {{
     {"L10", &PartingParameters::tube_inner_diameter, &ValueOrigins::tube_inner_diameter},
     {"L11", &PartingParameters::chamfer, &ValueOrigins::chamfer},
 }};
+static_assert(kCutOffFields.size() <= kMostCycleValues &&
+              kPartGeometryFields.size() <= kMostCycleValues);
+
+// Room for the texts of a typical file at once: its first changed lines, a few dozen
+// cycle blocks and mapped numbers.
+constexpr std::size_t kTypicalTextSize = 4096;
+// Room for this many cycles and mapped numbers at once; more grow the log as usual.
+constexpr std::size_t kTypicalCount = 16;
 
 std::string_view without_line_end(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -72,13 +80,20 @@ FileLogger::FileLogger(FileLog& log, FileLogDetail detail, const ConversionOptio
   }
 }
 
+LoggedText FileLogger::keep(std::string_view piece) {
+  if (log_.text.capacity() == 0) log_.text.reserve(kTypicalTextSize);
+  const LoggedText kept{log_.text.size(), piece.size()};
+  log_.text += piece;
+  return kept;
+}
+
 void FileLogger::line_changed(long line_number, std::string_view before, std::string_view after) {
   if (inner_.observer) inner_.observer->line_changed(line_number, before, after);
   // The pieces past the kept ones are counted from the file's statistics.
   if (log_.lines.empty()) log_.lines.reserve(kMaxLoggedLines);
   if (log_.lines.size() < kMaxLoggedLines)
     log_.lines.push_back(
-        {line_number, std::string(without_line_end(before)), std::string(without_line_end(after))});
+        {line_number, keep(without_line_end(before)), keep(without_line_end(after))});
 }
 
 bool FileLogger::wants_more_pieces() const {
@@ -97,28 +112,33 @@ void FileLogger::cycle_built(long line_number, std::string_view block,
     ++log_.cycles_not_kept;
     return;
   }
-  LoggedCycle cycle{line_number, std::string(without_line_end(block)), {}};
+  if (log_.cycles.empty()) log_.cycles.reserve(kTypicalCount);
+  LoggedCycle& cycle = log_.cycles.emplace_back();
+  cycle.line_number = line_number;
+  cycle.block = keep(without_line_end(block));
   const ParameterSet set =
       block.starts_with("N217") ? ParameterSet::kCutOff : ParameterSet::kPartGeometry;
-  const std::span<const CycleValueField> fields = cycle_value_fields(set);
-  cycle.values.reserve(fields.size());
-  for (const CycleValueField& field : fields)
-    cycle.values.push_back({field.word, parting.*field.value, parting.origins.*field.origin});
-  log_.cycles.push_back(std::move(cycle));
+  for (const CycleValueField& field : cycle_value_fields(set))
+    cycle.value_slots[cycle.value_count++] = {field.word, parting.*field.value,
+                                              parting.origins.*field.origin};
 }
 
 std::optional<std::string_view> FileLogger::find_replacement(std::string_view digits) {
   if (!inner_.subroutines) return std::nullopt;
   const std::optional<std::string_view> replacement = inner_.subroutines->find_replacement(digits);
   if (!replacement) return replacement;
-  const auto place = std::ranges::lower_bound(
-      call_order_, digits, std::less<>(),
-      [&](std::size_t i) -> std::string_view { return log_.calls[i].digits; });
-  if (place != call_order_.end() && log_.calls[*place].digits == digits) {
+  if (log_.calls.empty()) {
+    log_.calls.reserve(kTypicalCount);
+    call_order_.reserve(kTypicalCount);
+  }
+  const auto place =
+      std::ranges::lower_bound(call_order_, digits, std::less<>(),
+                               [&](std::size_t i) { return log_.view(log_.calls[i].digits); });
+  if (place != call_order_.end() && log_.view(log_.calls[*place].digits) == digits) {
     ++log_.calls[*place].count;
   } else if (log_.calls.size() < kMaxLoggedCalls) {
     call_order_.insert(place, log_.calls.size());
-    log_.calls.push_back({std::string(digits), std::string(*replacement), 1});
+    log_.calls.push_back({keep(digits), keep(*replacement), 1});
   } else {
     ++log_.calls_not_kept;
   }

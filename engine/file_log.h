@@ -9,6 +9,7 @@
 #ifndef TX8CONV_ENGINE_FILE_LOG_H_
 #define TX8CONV_ENGINE_FILE_LOG_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,11 +36,17 @@ enum class FileLogDetail {
   kFull,          // everything a FileLog holds
 };
 
+// Where a logged text stands in its log's `text`.
+struct LoggedText {
+  std::size_t begin = 0;
+  std::size_t size = 0;
+};
+
 // A changed piece as read and as written (empty: dropped), without line ends.
 struct LoggedLine {
   long line_number = 0;
-  std::string before;
-  std::string after;
+  LoggedText before;
+  LoggedText after;
 };
 
 // A value of a cycle block: the word that sets it (L1, ..., or G59 for the zero point), the
@@ -50,20 +57,28 @@ struct LoggedValue {
   long origin = 0;
 };
 
+// The most values a cycle block has: the cut-off cycle's six.
+inline constexpr std::size_t kMostCycleValues = 6;
+
 // A cycle call and the block it became (without its line end).
 struct LoggedCycle {
   long line_number = 0;
-  std::string block;
-  std::vector<LoggedValue> values;
+  LoggedText block;
+  std::array<LoggedValue, kMostCycleValues> value_slots;  // the first value_count hold values
+  std::size_t value_count = 0;
+
+  std::span<const LoggedValue> values() const { return {value_slots.data(), value_count}; }
 };
 
 // A subroutine number, the name the map gave it and how often.
 struct LoggedCall {
-  std::string digits;
-  std::string replacement;
+  LoggedText digits;
+  LoggedText replacement;
   long count = 0;
 };
 
+// A file's texts are kept one after another in one string, not each in a string of its
+// own: a file logs dozens of them, and the log is built on one thread and freed on another.
 struct FileLog {
   FileLogDetail detail = FileLogDetail::kNone;
   std::vector<LoggedLine> lines;
@@ -72,10 +87,16 @@ struct FileLog {
   long cycles_not_kept = 0;
   std::vector<LoggedCall> calls;  // in the order the numbers first came
   long calls_not_kept = 0;
+  std::string text;          // the texts of the lines, cycles and calls
   std::string input_sha256;  // of the input as converted; empty when not taken
   std::uint64_t input_size = 0;
   std::string output_sha256;  // of every byte written (or, in a dry run, to be written)
   std::uint64_t output_size = 0;
+
+  // A logged text.
+  std::string_view view(LoggedText logged) const {
+    return std::string_view(text).substr(logged.begin, logged.size);
+  }
 };
 
 // A value of a cycle block: the word that sets it, its field and its origin's field.
@@ -129,6 +150,9 @@ class FileLogger final : public LineObserver,
   void finish(ConvertStatus status, const FileStats& stats);
 
  private:
+  // Adds `piece` to the log's texts.
+  LoggedText keep(std::string_view piece);
+
   FileLog& log_;
   const ConversionOptions& inner_;
   ConversionOptions options_;

@@ -310,10 +310,10 @@ class HtmlRecord final : public RecordWriter {
       for (std::size_t i = 0; i < std::min(kShownLines, log.lines.size()); ++i) {
         const LoggedLine& line = log.lines[i];
         std::string before, after;
-        append_marked_pair(before, after, line.before, line.after);
+        append_marked_pair(before, after, log.view(line.before), log.view(line.after));
         details_ += "<tr><td class=\"n\">" + std::to_string(line.line_number) +
                     "</td><td class=\"p\">" + before + "</td><td class=\"p\">" +
-                    (line.after.empty() ? "<em>(entfernt)</em>" : after) + "</td></tr>\n";
+                    (line.after.size == 0 ? "<em>(entfernt)</em>" : after) + "</td></tr>\n";
       }
       details_ += "</tbody></table>\n";
       const long not_shown = outcome.stats.lines_changed - static_cast<long>(kShownLines);
@@ -326,10 +326,10 @@ class HtmlRecord final : public RecordWriter {
       const LoggedCycle& cycle = log.cycles[i];
       details_ +=
           "<p>Zyklus in Zeile " + std::to_string(cycle.line_number) + ": <code class=\"p\">";
-      append_program_text(details_, cycle.block);
+      append_program_text(details_, log.view(cycle.block));
       details_ += "</code><br>";
-      for (std::size_t v = 0; v < cycle.values.size(); ++v) {
-        const LoggedValue& value = cycle.values[v];
+      for (std::size_t v = 0; v < cycle.value_count; ++v) {
+        const LoggedValue& value = cycle.value_slots[v];
         if (v > 0) details_ += ", ";
         details_ += std::string(value.word) + " = " + number(value.value) + " (" +
                     origin_html(value.origin) + ")";

@@ -1,24 +1,21 @@
 #include "record/json_record.h"
 
-// Strings are scanned for what needs escaping sixteen bytes at a time where the processor
-// has SSE2.
-#if defined(__SSE2__)
-#define RAPIDJSON_SSE2
-#endif
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "base/utf8.h"
 #include "engine/file_io.h"
+#include "record/json_writer.h"
 #include "settings/cp1252.h"
 
 namespace tx8conv {
 namespace {
+
+bool is_ascii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // A record of ten thousand files holds millions of values, so each file is written as it
 // comes, straight into text, without a document in between.
@@ -60,7 +57,7 @@ class JsonOut {
   // Program text: Windows-1252 bytes, as the characters they stand for.
   void program_text(std::string_view key, std::string_view bytes) {
     // Most program text is ASCII, which is the same in both.
-    if (std::ranges::all_of(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (is_ascii(bytes))
       text(key, bytes);
     else
       text(key, cp1252_to_utf8(bytes));
@@ -68,7 +65,10 @@ class JsonOut {
   // Text that may hold names of the system (a path, a cause naming files): UTF-8, where each
   // byte that is none shows as U+FFFD.
   void system_text(std::string_view key, std::string_view value) {
-    text(key, well_formed_utf8(value));
+    if (is_ascii(value))
+      text(key, value);
+    else
+      text(key, well_formed_utf8(value));
   }
   // A digest, or null for none.
   void digest(std::string_view key, std::string_view sha256) {
@@ -104,8 +104,13 @@ class JsonOut {
   }
 
  private:
-  void name(std::string_view key) { writer_.Key(key.data(), size_of(key)); }
-  void string(std::string_view value) { writer_.String(value.data(), size_of(value)); }
+  void name(std::string_view key) { string(key); }
+  void string(std::string_view value) {
+    if constexpr (std::is_same_v<Writer, JsonWriter>)
+      writer_.Text(value);
+    else
+      writer_.String(value.data(), size_of(value));
+  }
   static rapidjson::SizeType size_of(std::string_view text) {
     return static_cast<rapidjson::SizeType>(text.size());
   }
@@ -113,7 +118,7 @@ class JsonOut {
   Writer writer_;
 };
 
-using Line = JsonOut<rapidjson::Writer<Text>>;
+using Line = JsonOut<JsonWriter>;
 using Indented = JsonOut<rapidjson::PrettyWriter<Text>>;
 
 // A file's input or output: its path, and its size and digest, or nulls when there is none.
@@ -132,8 +137,8 @@ void put_file(Line& out, std::string_view key, const std::string& path, std::uin
 void put_changed_lines(Line& out, const FileLog& log) {
   out.objects("changed_lines", log.lines, [&](const LoggedLine& line) {
     out.number("line", line.line_number);
-    out.program_text("before", line.before);
-    out.program_text("after", line.after);
+    out.program_text("before", log.view(line.before));
+    out.program_text("after", log.view(line.after));
   });
   out.number("changed_lines_not_shown", log.lines_not_kept);
 }
@@ -141,8 +146,8 @@ void put_changed_lines(Line& out, const FileLog& log) {
 void put_cycles(Line& out, const FileLog& log) {
   out.objects("cycles", log.cycles, [&](const LoggedCycle& cycle) {
     out.number("line", cycle.line_number);
-    out.program_text("block", cycle.block);
-    out.objects("values", cycle.values, [&](const LoggedValue& value) {
+    out.program_text("block", log.view(cycle.block));
+    out.objects("values", cycle.values(), [&](const LoggedValue& value) {
       out.text("word", value.word);
       out.real("value", value.value);
       out.text("origin", origin_key(value.origin));
@@ -156,8 +161,8 @@ void put_calls(Line& out, const FileOutcome& outcome) {
   const FileLog& log = log_of(outcome);
   out.number("calls_mapped", outcome.stats.calls_mapped);
   out.objects("mapped_calls", log.calls, [&](const LoggedCall& call) {
-    out.program_text("number", call.digits);
-    out.program_text("name", call.replacement);
+    out.program_text("number", log.view(call.digits));
+    out.program_text("name", log.view(call.replacement));
     out.number("count", call.count);
   });
   out.number("mapped_calls_not_shown", log.calls_not_kept);

@@ -151,11 +151,11 @@ TEST_F(RecordTest, EachOutcomeWithItsFields) {
   const FileLog& log = log_of(a.outcome);
   ASSERT_EQ(log.lines.size(), 2u);
   EXPECT_EQ(log.lines[0].line_number, 1);
-  EXPECT_EQ(log.lines[0].before, "N1 G71 A12");
-  EXPECT_EQ(log.lines[0].after, "N1 G71 A912");
+  EXPECT_EQ(log.view(log.lines[0].before), "N1 G71 A12");
+  EXPECT_EQ(log.view(log.lines[0].after), "N1 G71 A912");
   ASSERT_EQ(log.calls.size(), 1u);
-  EXPECT_EQ(log.calls[0].digits, "12");
-  EXPECT_EQ(log.calls[0].replacement, "912");
+  EXPECT_EQ(log.view(log.calls[0].digits), "12");
+  EXPECT_EQ(log.view(log.calls[0].replacement), "912");
   EXPECT_EQ(log.calls[0].count, 2);
   ASSERT_EQ(a.outcome.stats.unmapped_calls.size(), 1u);
   EXPECT_EQ(a.outcome.stats.unmapped_calls[0].line_number, 2);
@@ -174,15 +174,15 @@ TEST_F(RecordTest, CycleValuesKeepTheirOrigin) {
   ASSERT_EQ(log.cycles.size(), 1u);
   const LoggedCycle& cycle = log.cycles[0];
   EXPECT_EQ(cycle.line_number, 7);
-  EXPECT_EQ(cycle.block, "N217G217D40F0.25T12.5V188W3Z100");
+  EXPECT_EQ(log.view(cycle.block), "N217G217D40F0.25T12.5V188W3Z100");
   const std::vector<std::pair<std::string_view, long>> origins = {
       {"L1", 1}, {"L2", 2}, {"L3", 3}, {"L7", 4}, {"L8", kTypedByUser}, {"G59", 5}};
-  ASSERT_EQ(cycle.values.size(), origins.size());
+  ASSERT_EQ(cycle.values().size(), origins.size());
   for (std::size_t i = 0; i < origins.size(); ++i) {
-    EXPECT_EQ(cycle.values[i].word, origins[i].first);
-    EXPECT_EQ(cycle.values[i].origin, origins[i].second) << origins[i].first;
+    EXPECT_EQ(cycle.values()[i].word, origins[i].first);
+    EXPECT_EQ(cycle.values()[i].origin, origins[i].second) << origins[i].first;
   }
-  EXPECT_EQ(cycle.values[4].value, 0.25);
+  EXPECT_EQ(cycle.values()[4].value, 0.25);
 
   user_.end_run = true;
   const KeptRecord ended = record(run_settings());
@@ -209,9 +209,9 @@ TEST_F(RecordTest, WorkersMakeTheSameRecord) {
     ASSERT_EQ(log_of(a.outcome).lines.size(), log_of(b.outcome).lines.size());
     ASSERT_EQ(log_of(a.outcome).cycles.size(), log_of(b.outcome).cycles.size());
     for (std::size_t c = 0; c < log_of(a.outcome).cycles.size(); ++c)
-      for (std::size_t v = 0; v < log_of(a.outcome).cycles[c].values.size(); ++v)
-        EXPECT_EQ(log_of(a.outcome).cycles[c].values[v].origin,
-                  log_of(b.outcome).cycles[c].values[v].origin);
+      for (std::size_t v = 0; v < log_of(a.outcome).cycles[c].value_count; ++v)
+        EXPECT_EQ(log_of(a.outcome).cycles[c].value_slots[v].origin,
+                  log_of(b.outcome).cycles[c].value_slots[v].origin);
   }
 }
 
@@ -270,7 +270,9 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
   const KeptRecord again = record(run_settings(), &*book);
   EXPECT_EQ(user_.asked, 0);
   ASSERT_EQ(again.files.at(0).outcome.status, ConvertStatus::kOk);
-  EXPECT_EQ(log_of(again.files[0].outcome).cycles.at(0).values.at(4).origin, kTakenFromRecord);
+  const LoggedCycle& taken = log_of(again.files[0].outcome).cycles.at(0);
+  ASSERT_EQ(taken.value_count, 6u);
+  EXPECT_EQ(taken.values()[4].origin, kTakenFromRecord);
   // An edited input is asked about again.
   write("src/B.CNC", std::string(kNeedsFeed) + "N8 M30\r\n");
   const KeptRecord edited = record(run_settings(), &*book);
