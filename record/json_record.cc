@@ -54,6 +54,11 @@ class JsonOut {
     name(key);
     string(value);
   }
+  // One of the record's own words, which need no escaping.
+  void word(std::string_view key, std::string_view value) {
+    name(key);
+    plain(value);
+  }
   // Program text: Windows-1252 bytes, as the characters they stand for.
   void program_text(std::string_view key, std::string_view bytes) {
     // Most program text is ASCII, which is the same in both.
@@ -76,7 +81,7 @@ class JsonOut {
     if (sha256.empty())
       writer_.Null();
     else
-      string(sha256);
+      plain(sha256);
   }
   void number(std::string_view key, std::int64_t value) {
     name(key);
@@ -104,10 +109,16 @@ class JsonOut {
   }
 
  private:
-  void name(std::string_view key) { string(key); }
+  void name(std::string_view key) { plain(key); }
   void string(std::string_view value) {
     if constexpr (std::is_same_v<Writer, JsonWriter>)
       writer_.Text(value);
+    else
+      writer_.String(value.data(), size_of(value));
+  }
+  void plain(std::string_view value) {
+    if constexpr (std::is_same_v<Writer, JsonWriter>)
+      writer_.Plain(value);
     else
       writer_.String(value.data(), size_of(value));
   }
@@ -148,9 +159,9 @@ void put_cycles(Line& out, const FileLog& log) {
     out.number("line", cycle.line_number);
     out.program_text("block", log.view(cycle.block));
     out.objects("values", cycle.values(), [&](const LoggedValue& value) {
-      out.text("word", value.word);
+      out.word("word", value.word);
       out.real("value", value.value);
-      out.text("origin", origin_key(value.origin));
+      out.word("origin", origin_key(value.origin));
       if (value.origin > 0) out.number("line", value.origin);
     });
   });
@@ -179,15 +190,15 @@ void put_file_entry(Line& out, const RecordedFile& file) {
   out.system_text("name", outcome.name);
   put_file(out, "input", outcome.input_path, file.input_size, file.input_sha256);
   put_file(out, "output", outcome.output_path, file.output_size, file.output_sha256);
-  out.text("outcome", outcome_key(outcome.status));
-  out.text("status", status_key(outcome.status));
+  out.word("outcome", outcome_key(outcome.status));
+  out.word("status", status_key(outcome.status));
   const std::string cause = shown_cause(outcome);
   if (cause.empty())
     out.null("cause");
   else
     out.system_text("cause", cause);
   if (file.check) {
-    out.text("check", check_key(*file.check));
+    out.word("check", check_key(*file.check));
     out.digest("existing_output_sha256", file.existing_output_sha256);
   }
   out.number("lines_changed", outcome.stats.lines_changed);

@@ -1,34 +1,93 @@
 #include "record/json_writer.h"
 
-#include <algorithm>
-#include <array>
+#include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace tx8conv {
-
 namespace {
 
-constexpr std::array<bool, 256> kEscaped = [] {
-  std::array<bool, 256> escaped{};
-  for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
-  escaped['"'] = escaped['\\'] = true;
-  return escaped;
-}();
+// Texts are looked at and copied eight bytes at a time: most are a few bytes long, and a
+// loop over each byte ends at a branch that is hard to foresee.
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101;
+constexpr Word kHighBits = 0x8080808080808080;
+
+Word load(const char* from) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  return word;
+}
+
+std::uint32_t load_half(const char* from) {
+  std::uint32_t half;
+  std::memcpy(&half, from, sizeof half);
+  return half;
+}
+
+// Nonzero when a byte of `word` is below `limit` (at most 128). A byte marks a byte above
+// it wrongly only when it is below `limit` itself, so whether any is below is exact.
+constexpr Word bytes_below(Word word, Word limit) {
+  return (word - kOnes * limit) & ~word & kHighBits;
+}
+
+// Nonzero when a byte of `word` needs escaping.
+constexpr Word escaped_bytes(Word word) {
+  return bytes_below(word, 0x20) | bytes_below(word ^ (kOnes * '"'), 1) |
+         bytes_below(word ^ (kOnes * '\\'), 1);
+}
+
+// Copies `size` bytes; the last word of a text of eight bytes or more overlaps the one
+// before it, as does the second half of a shorter one.
+void copy(char* to, const char* from, std::size_t size) {
+  if (size >= sizeof(Word)) {
+    for (std::size_t at = 0; at + sizeof(Word) <= size; at += sizeof(Word))
+      std::memcpy(to + at, from + at, sizeof(Word));
+    std::memcpy(to + size - sizeof(Word), from + size - sizeof(Word), sizeof(Word));
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < size; ++at) to[at] = from[at];
+  }
+}
 
 }  // namespace
 
 bool needs_json_escape(std::string_view text) {
-  return std::ranges::any_of(text, [](char c) { return kEscaped[static_cast<unsigned char>(c)]; });
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  if (size >= sizeof(Word)) {
+    Word found = escaped_bytes(load(bytes + size - sizeof(Word)));
+    for (std::size_t at = 0; at + sizeof(Word) <= size; at += sizeof(Word))
+      found |= escaped_bytes(load(bytes + at));
+    return found != 0;
+  }
+  if (size >= 4) {
+    const Word halves = load_half(bytes) | (Word{load_half(bytes + size - 4)} << 32);
+    return escaped_bytes(halves) != 0;
+  }
+  bool found = false;
+  for (std::size_t at = 0; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    found |= byte < 0x20 || byte == '"' || byte == '\\';
+  }
+  return found;
 }
 
 bool JsonWriter::Text(std::string_view utf8) {
-  const auto size = static_cast<rapidjson::SizeType>(utf8.size());
-  if (needs_json_escape(utf8)) return String(utf8.data(), size);
+  if (needs_json_escape(utf8))
+    return String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
+  return Plain(utf8);
+}
+
+bool JsonWriter::Plain(std::string_view plain) {
+  assert(!needs_json_escape(plain));
   Prefix(rapidjson::kStringType);
-  char* out = os_->Push(utf8.size() + 2);
+  char* out = os_->Push(plain.size() + 2);
   out[0] = '"';
-  if (!utf8.empty()) std::memcpy(out + 1, utf8.data(), utf8.size());
-  out[utf8.size() + 1] = '"';
+  copy(out + 1, plain.data(), plain.size());
+  out[plain.size() + 1] = '"';
   return EndValue(true);
 }
 

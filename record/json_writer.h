@@ -29,6 +29,9 @@ class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
 
   // Writes `utf8` as a key or a string value, exactly as String() would.
   bool Text(std::string_view utf8);
+  // Writes `plain`, which needs no escaping (the record's own keys and words, digests), as
+  // Text() would, without looking for what to escape.
+  bool Plain(std::string_view plain);
 };
 
 }  // namespace tx8conv

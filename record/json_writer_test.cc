@@ -28,15 +28,23 @@ std::string written(const std::string& text, Put put) {
 std::vector<std::string> sample_texts() {
   std::vector<std::string> texts = {"", "line", "N10 G1 X50.2 D1.3", "Ä ü ß €",
                                     std::string(64, 'f')};
-  for (int byte = 0; byte < 256; ++byte) texts.emplace_back(1, static_cast<char>(byte));
-  // A character to escape at each place of strings around the writer's 16-byte blocks.
-  for (const char special : {'"', '\\', '\n', '\0', '\x1f'})
-    for (const std::size_t size : {15u, 16u, 17u, 33u})
+  // Every byte at every place of texts that the writer looks at in words of eight bytes,
+  // halves of four or single bytes; and every pair of bytes side by side, where what one
+  // byte borrows from the next could hide or fake a byte to escape.
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t size = 1; size <= 17; ++size)
       for (std::size_t at = 0; at < size; ++at) {
         std::string text(size, 'a');
-        text[at] = special;
+        text[at] = static_cast<char>(byte);
         texts.push_back(text);
       }
+    for (int next = 0; next < 256; ++next) {
+      std::string text = "abcdefghij";
+      text[3] = static_cast<char>(byte);
+      text[4] = static_cast<char>(next);
+      texts.push_back(text);
+    }
+  }
   return texts;
 }
 
@@ -47,8 +55,12 @@ TEST(JsonWriterTest, WritesWhatRapidJsonWrites) {
         written<rapidjson::Writer<rapidjson::StringBuffer>>(text, [](auto& writer, auto& t) {
           writer.String(t.data(), static_cast<rapidjson::SizeType>(t.size()));
         });
-    EXPECT_EQ(written<JsonWriter>(text, [](auto& writer, auto& t) { writer.Text(t); }), expected)
-        << "text of " << text.size() << " bytes, first " << int(text.empty() ? -1 : text[0]);
+    ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto& t) { writer.Text(t); }), expected)
+        << testing::PrintToString(text);
+    if (!needs_json_escape(text)) {
+      ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto& t) { writer.Plain(t); }), expected)
+          << testing::PrintToString(text);
+    }
   }
 }
 
