@@ -28,8 +28,9 @@ static_assert(kCutOffFields.size() <= kMostCycleValues &&
 // Room for the texts of a typical file at once: its first changed lines, a few dozen
 // cycle blocks and mapped numbers.
 constexpr std::size_t kTypicalTextSize = 4096;
-// Room for this many cycles and mapped numbers at once; more grow the log as usual.
-constexpr std::size_t kTypicalCount = 16;
+// Room for this many cycles and distinct mapped numbers at once; more grow the log as usual.
+constexpr std::size_t kTypicalCycles = 16;
+constexpr std::size_t kTypicalCalls = 32;
 
 std::string_view without_line_end(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -81,7 +82,7 @@ FileLogger::FileLogger(FileLog& log, FileLogDetail detail, const ConversionOptio
 }
 
 LoggedText FileLogger::keep(std::string_view piece) {
-  if (log_.text.capacity() == 0) log_.text.reserve(kTypicalTextSize);
+  if (log_.text.empty()) log_.text.reserve(kTypicalTextSize);
   const LoggedText kept{log_.text.size(), piece.size()};
   log_.text += piece;
   return kept;
@@ -112,7 +113,7 @@ void FileLogger::cycle_built(long line_number, std::string_view block,
     ++log_.cycles_not_kept;
     return;
   }
-  if (log_.cycles.empty()) log_.cycles.reserve(kTypicalCount);
+  if (log_.cycles.empty()) log_.cycles.reserve(kTypicalCycles);
   LoggedCycle& cycle = log_.cycles.emplace_back();
   cycle.line_number = line_number;
   cycle.block = keep(without_line_end(block));
@@ -128,8 +129,8 @@ std::optional<std::string_view> FileLogger::find_replacement(std::string_view di
   const std::optional<std::string_view> replacement = inner_.subroutines->find_replacement(digits);
   if (!replacement) return replacement;
   if (log_.calls.empty()) {
-    log_.calls.reserve(kTypicalCount);
-    call_order_.reserve(kTypicalCount);
+    log_.calls.reserve(kTypicalCalls);
+    call_order_.reserve(kTypicalCalls);
   }
   const auto place =
       std::ranges::lower_bound(call_order_, digits, std::less<>(),
