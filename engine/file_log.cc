@@ -32,6 +32,14 @@ constexpr std::size_t kTypicalTextSize = 4096;
 constexpr std::size_t kTypicalCycles = 16;
 constexpr std::size_t kTypicalCalls = 32;
 
+// The first eight bytes of `text` as one number, which with the length tells texts of up to
+// eight bytes apart.
+std::uint64_t head_of(std::string_view text) {
+  std::uint64_t head = 0;
+  for (const char c : text.substr(0, sizeof head)) head = head << 8 | static_cast<unsigned char>(c);
+  return head;
+}
+
 std::string_view without_line_end(std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   return text;
@@ -132,13 +140,20 @@ std::optional<std::string_view> FileLogger::find_replacement(std::string_view di
     log_.calls.reserve(kTypicalCalls);
     call_order_.reserve(kTypicalCalls);
   }
-  const auto place =
-      std::ranges::lower_bound(call_order_, digits, std::less<>(),
-                               [&](std::size_t i) { return log_.view(log_.calls[i].digits); });
-  if (place != call_order_.end() && log_.view(log_.calls[*place].digits) == digits) {
-    ++log_.calls[*place].count;
+  const std::uint64_t head = head_of(digits);
+  const auto text_of = [&](const OrderedCall& entry) {
+    return log_.view(log_.calls[entry.call].digits);
+  };
+  const auto place = std::ranges::partition_point(call_order_, [&](const OrderedCall& entry) {
+    if (entry.head != head) return entry.head < head;
+    if (entry.size != digits.size()) return entry.size < digits.size();
+    return entry.size > sizeof head && text_of(entry) < digits;
+  });
+  if (place != call_order_.end() && place->head == head && place->size == digits.size() &&
+      (digits.size() <= sizeof head || text_of(*place) == digits)) {
+    ++log_.calls[place->call].count;
   } else if (log_.calls.size() < kMaxLoggedCalls) {
-    call_order_.insert(place, log_.calls.size());
+    call_order_.insert(place, {head, digits.size(), log_.calls.size()});
     log_.calls.push_back({keep(digits), keep(*replacement), 1});
   } else {
     ++log_.calls_not_kept;

@@ -158,9 +158,16 @@ class FileLogger final : public LineObserver,
   ConversionOptions options_;
   DigestSink input_;
   DigestSink output_;
-  // Where each number of log_.calls stands in it, in the order of the numbers: a number is
-  // found in a few steps, and a new one costs no allocation of its own.
-  std::vector<std::size_t> call_order_;
+  // A number of log_.calls: its first eight bytes as one number, its length and where it
+  // stands in log_.calls. The first two tell most numbers apart without a look at their text.
+  struct OrderedCall {
+    std::uint64_t head = 0;
+    std::size_t size = 0;
+    std::size_t call = 0;
+  };
+  // The numbers of log_.calls in order: a number is found in a few steps, and a new one
+  // costs no allocation of its own.
+  std::vector<OrderedCall> call_order_;
 };
 
 }  // namespace tx8conv

@@ -215,6 +215,27 @@ TEST_F(RecordTest, WorkersMakeTheSameRecord) {
   }
 }
 
+// Each mapped number is logged once with its count, in the order the numbers first came:
+// also numbers whose first eight digits agree, and numbers that differ by a leading zero.
+TEST_F(RecordTest, MappedNumbersAreCountedApart) {
+  write("Varsik.INI",
+        "[Subroutines]\r\nanz=4\r\n[TX8]\r\nsub1=123456789\r\nsub2=123456780\r\nsub3=12\r\n"
+        "sub4=012\r\n[TX8D]\r\nsub1=1\r\nsub2=2\r\nsub3=3\r\nsub4=4\r\n");
+  write("src/A.CNC",
+        "N1 G71 A123456789\r\nN2 G71 A12\r\nN3 G71 A123456780\r\nN4 G71 A012\r\n"
+        "N5 G71 A123456789\r\nN6 G71 A12\r\nN7 G71 A123456789\r\n");
+  const KeptRecord kept = record(run_settings());
+  const FileLog& log = log_of(kept.files.at(0).outcome);
+  const std::vector<std::tuple<std::string_view, std::string_view, long>> expected = {
+      {"123456789", "1", 3}, {"12", "3", 2}, {"123456780", "2", 1}, {"012", "4", 1}};
+  ASSERT_EQ(log.calls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(log.view(log.calls[i].digits), std::get<0>(expected[i]));
+    EXPECT_EQ(log.view(log.calls[i].replacement), std::get<1>(expected[i]));
+    EXPECT_EQ(log.calls[i].count, std::get<2>(expected[i])) << std::get<0>(expected[i]);
+  }
+}
+
 // A file logs its first changed lines and counts the rest.
 TEST_F(RecordTest, ChangedLinesAreBounded) {
   std::string program;
