@@ -9,7 +9,7 @@ dir=build/fuzz
 CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTX8CONV_FUZZ=ON >/dev/null
 cmake --build "$dir" --target fuzz_targets
 
-for target in convert_fuzz escapes_fuzz profile_fuzz number_fuzz batch_fuzz; do
+for target in convert_fuzz escapes_fuzz profile_fuzz number_fuzz batch_fuzz json_writer_fuzz; do
   corpus=$dir/corpus/$target
   mkdir -p "$corpus"
   [ -d "fuzz/corpus/$target" ] && cp fuzz/corpus/$target/* "$corpus/"

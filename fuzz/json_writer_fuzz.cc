@@ -1,0 +1,43 @@
+// Writes arbitrary bytes as a key, a value and an array element with the record's JSON
+// writer and with RapidJSON's own, which must give the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "record/json_writer.h"
+
+namespace {
+
+template <class Writer, class Put>
+std::string written(std::string_view text, Put put) {
+  rapidjson::StringBuffer buffer;
+  Writer writer(buffer);
+  writer.StartObject();
+  put(writer, text);
+  put(writer, text);
+  writer.Key("list");
+  writer.StartArray();
+  put(writer, text);
+  writer.EndArray();
+  writer.EndObject();
+  return {buffer.GetString(), buffer.GetSize()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string expected =
+      written<rapidjson::Writer<rapidjson::StringBuffer>>(text, [](auto& writer, auto t) {
+        writer.String(t.data(), static_cast<rapidjson::SizeType>(t.size()));
+      });
+  const std::string ours =
+      written<tx8conv::JsonWriter>(text, [](auto& writer, auto t) { writer.Text(t); });
+  if (ours != expected) {
+    std::fprintf(stderr, "invariant broken: the writer's bytes differ from RapidJSON's\n");
+    std::abort();
+  }
+  return 0;
+}
