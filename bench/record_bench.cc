@@ -33,13 +33,13 @@ const std::string& program() {
   return text;
 }
 
-// Converts the program in memory with `detail`, and returns its log.
-std::shared_ptr<FileLog> convert_logged(FileLogDetail detail) {
+// Converts the program in memory with a full log, and returns the log.
+std::shared_ptr<FileLog> convert_logged() {
   MapEverything map;
   ConversionOptions options;
   options.subroutines = &map;
   auto log = std::make_shared<FileLog>();
-  FileLogger logger(*log, detail, options);
+  FileLogger logger(*log, FileLogDetail::kFull, options);
   RunState run;
   FileStats stats;
   MemorySource in(program());
@@ -64,11 +64,11 @@ void convert_without_log(benchmark::State& state) {
 }
 BENCHMARK(convert_without_log);
 
-void convert_with_log(benchmark::State& state, FileLogDetail detail) {
-  for (auto _ : state) benchmark::DoNotOptimize(convert_logged(detail).get());
+void convert_with_log(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(convert_logged().get());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program().size()));
 }
-BENCHMARK_CAPTURE(convert_with_log, full, FileLogDetail::kFull);
+BENCHMARK(convert_with_log);
 
 // Writes the entry of the program's conversion 1,000 times into a JSON record.
 void json_entries(benchmark::State& state) {
@@ -76,7 +76,7 @@ void json_entries(benchmark::State& state) {
   file.outcome.name = "P00001.CNC";
   file.outcome.input_path = "/shop/programs/P00001.CNC";
   file.outcome.output_path = "/shop/tx8d/P00001.CN1";
-  file.outcome.log = convert_logged(FileLogDetail::kFull);
+  file.outcome.log = convert_logged();
   file.input_sha256 = file.outcome.log->input_sha256;
   file.output_sha256 = file.outcome.log->output_sha256;
   const std::string path =

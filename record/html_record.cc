@@ -328,8 +328,8 @@ class HtmlRecord final : public RecordWriter {
           "<p>Zyklus in Zeile " + std::to_string(cycle.line_number) + ": <code class=\"p\">";
       append_program_text(details_, log.view(cycle.block));
       details_ += "</code><br>";
-      for (std::size_t v = 0; v < cycle.value_count; ++v) {
-        const LoggedValue& value = cycle.value_slots[v];
+      for (std::size_t v = 0; v < cycle.values().size(); ++v) {
+        const LoggedValue& value = cycle.values()[v];
         if (v > 0) details_ += ", ";
         details_ += std::string(value.word) + " = " + number(value.value) + " (" +
                     origin_html(value.origin) + ")";

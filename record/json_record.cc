@@ -116,11 +116,12 @@ class JsonOut {
     else
       writer_.String(value.data(), size_of(value));
   }
+  // Text that needs no escaping, which the line writer copies without a look.
   void plain(std::string_view value) {
     if constexpr (std::is_same_v<Writer, JsonWriter>)
       writer_.Plain(value);
     else
-      writer_.String(value.data(), size_of(value));
+      string(value);
   }
   static rapidjson::SizeType size_of(std::string_view text) {
     return static_cast<rapidjson::SizeType>(text.size());

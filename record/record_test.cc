@@ -209,9 +209,9 @@ TEST_F(RecordTest, WorkersMakeTheSameRecord) {
     ASSERT_EQ(log_of(a.outcome).lines.size(), log_of(b.outcome).lines.size());
     ASSERT_EQ(log_of(a.outcome).cycles.size(), log_of(b.outcome).cycles.size());
     for (std::size_t c = 0; c < log_of(a.outcome).cycles.size(); ++c)
-      for (std::size_t v = 0; v < log_of(a.outcome).cycles[c].value_count; ++v)
-        EXPECT_EQ(log_of(a.outcome).cycles[c].value_slots[v].origin,
-                  log_of(b.outcome).cycles[c].value_slots[v].origin);
+      for (std::size_t v = 0; v < log_of(a.outcome).cycles[c].values().size(); ++v)
+        EXPECT_EQ(log_of(a.outcome).cycles[c].values()[v].origin,
+                  log_of(b.outcome).cycles[c].values()[v].origin);
   }
 }
 
@@ -292,7 +292,7 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
   EXPECT_EQ(user_.asked, 0);
   ASSERT_EQ(again.files.at(0).outcome.status, ConvertStatus::kOk);
   const LoggedCycle& taken = log_of(again.files[0].outcome).cycles.at(0);
-  ASSERT_EQ(taken.value_count, 6u);
+  ASSERT_EQ(taken.values().size(), 6u);
   EXPECT_EQ(taken.values()[4].origin, kTakenFromRecord);
   // An edited input is asked about again.
   write("src/B.CNC", std::string(kNeedsFeed) + "N8 M30\r\n");
