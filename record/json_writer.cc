@@ -1,13 +1,12 @@
 #include "record/json_writer.h"
 
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 
 namespace tx8conv {
 namespace {
 
-// Texts are looked at and copied eight bytes at a time: most are a few bytes long, and a
+// Texts are looked at eight bytes at a time: most are a few bytes long, and a
 // loop over each byte ends at a branch that is hard to foresee.
 using Word = std::uint64_t;
 constexpr Word kOnes = 0x0101010101010101;
@@ -37,21 +36,6 @@ constexpr Word escaped_bytes(Word word) {
          bytes_below(word ^ (kOnes * '\\'), 1);
 }
 
-// Copies `size` bytes; the last word of a text of eight bytes or more overlaps the one
-// before it, as does the second half of a shorter one.
-void copy(char* to, const char* from, std::size_t size) {
-  if (size >= sizeof(Word)) {
-    for (std::size_t at = 0; at + sizeof(Word) <= size; at += sizeof(Word))
-      std::memcpy(to + at, from + at, sizeof(Word));
-    std::memcpy(to + size - sizeof(Word), from + size - sizeof(Word), sizeof(Word));
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else {
-    for (std::size_t at = 0; at < size; ++at) to[at] = from[at];
-  }
-}
-
 }  // namespace
 
 bool needs_json_escape(std::string_view text) {
@@ -79,16 +63,6 @@ bool JsonWriter::Text(std::string_view utf8) {
   if (needs_json_escape(utf8))
     return String(utf8.data(), static_cast<rapidjson::SizeType>(utf8.size()));
   return Plain(utf8);
-}
-
-bool JsonWriter::Plain(std::string_view plain) {
-  assert(!needs_json_escape(plain));
-  Prefix(rapidjson::kStringType);
-  char* out = os_->Push(plain.size() + 2);
-  out[0] = '"';
-  copy(out + 1, plain.data(), plain.size());
-  out[plain.size() + 1] = '"';
-  return EndValue(true);
 }
 
 }  // namespace tx8conv

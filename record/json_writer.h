@@ -15,6 +15,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tx8conv {
@@ -33,6 +37,38 @@ class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
   // Text() would, without looking for what to escape.
   bool Plain(std::string_view plain);
 };
+
+// Inline, since most of the record's texts are keys whose length is known where they are
+// written: their copy is then a few moves.
+namespace json_writer_detail {
+
+// Copies `size` bytes eight at a time; the last eight of a text of eight bytes or more
+// overlap the ones before them, as do the last four of a shorter one.
+inline void copy_small(char* to, const char* from, std::size_t size) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  if (size >= kWord) {
+    for (std::size_t at = 0; at + kWord <= size; at += kWord)
+      std::memcpy(to + at, from + at, kWord);
+    std::memcpy(to + size - kWord, from + size - kWord, kWord);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < size; ++at) to[at] = from[at];
+  }
+}
+
+}  // namespace json_writer_detail
+
+inline bool JsonWriter::Plain(std::string_view plain) {
+  assert(!needs_json_escape(plain));
+  Prefix(rapidjson::kStringType);
+  char* out = os_->Push(plain.size() + 2);
+  out[0] = '"';
+  json_writer_detail::copy_small(out + 1, plain.data(), plain.size());
+  out[plain.size() + 1] = '"';
+  return EndValue(true);
+}
 
 }  // namespace tx8conv
 
