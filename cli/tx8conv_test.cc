@@ -352,7 +352,7 @@ TEST_F(Tx8convTest, AnswersFromAnEarlierRecordAreNotAskedAgain) {
   const Outcome typed =
       run(args({"--missing", "ask", "--report", "first.json"}), kZeroPointAnswers);
   ASSERT_EQ(typed.status, 0) << typed.err;
-  ASSERT_TRUE(contains(read("first.json"), "\"origin\":\"typed\"")) << read("first.json");
+  ASSERT_TRUE(contains(read("first.json"), "[\"G59\",100.0,\"typed\"]")) << read("first.json");
   const std::string a = read("out/A.CN1"), b = read("out/B.CN1");
   fs::remove_all(dir_ / "work" / "out");
 
@@ -362,7 +362,7 @@ TEST_F(Tx8convTest, AnswersFromAnEarlierRecordAreNotAskedAgain) {
   EXPECT_FALSE(contains(again.err, "Bitte tragen Sie diese nach")) << again.err;
   EXPECT_EQ(read("out/A.CN1"), a);
   EXPECT_EQ(read("out/B.CN1"), b);
-  EXPECT_TRUE(contains(read("second.json"), "\"origin\":\"record\"")) << read("second.json");
+  EXPECT_TRUE(contains(read("second.json"), "[\"G59\",100.0,\"record\"]")) << read("second.json");
 
   // Another content is asked about as usual.
   write("src/A.CNC", std::string(kNeedsZeroPoint) + "N80 M30\r\n");

@@ -28,19 +28,41 @@ std::string_view text_of(const JsonValue& value) {
   return {value.GetString(), value.GetStringLength()};
 }
 
+// True when `origin` names a value that the user gave rather than a line that set it.
+bool given_by_user(const JsonValue& origin) {
+  return origin.IsString() && (text_of(origin) == origin_key(kTypedByUser) ||
+                               text_of(origin) == origin_key(kTakenFromRecord));
+}
+
+// A value of a cycle as the record's `version` writes it: an object with its word, value and
+// origin (version 1), or the tuple [word, value, origin] (version 2). All null when the value
+// is not of that shape.
+struct RecordedValue {
+  const JsonValue* word = nullptr;
+  const JsonValue* number = nullptr;
+  const JsonValue* origin = nullptr;
+};
+RecordedValue recorded_value(const JsonValue& value, int version) {
+  if (version == 1) {
+    const RecordedValue recorded{member(value, "word", &JsonValue::IsString),
+                                 member(value, "value", &JsonValue::IsNumber),
+                                 member(value, "origin", &JsonValue::IsString)};
+    if (recorded.word && recorded.number && recorded.origin) return recorded;
+  } else if (value.IsArray() && value.Size() == 3 && value[0].IsString() && value[1].IsNumber()) {
+    return {&value[0], &value[1], &value[2]};
+  }
+  return {};
+}
+
 // The typed values of one cycle of a record, or none when it has no usable list.
-std::vector<GivenValue> typed_values(const JsonValue& cycle) {
+std::vector<GivenValue> typed_values(const JsonValue& cycle, int version) {
   std::vector<GivenValue> given;
   const JsonValue* values = member(cycle, "values", &JsonValue::IsArray);
   if (!values) return given;
   for (const JsonValue& value : values->GetArray()) {
-    const JsonValue* word = member(value, "word", &JsonValue::IsString);
-    const JsonValue* number = member(value, "value", &JsonValue::IsNumber);
-    const JsonValue* origin = member(value, "origin", &JsonValue::IsString);
-    if (!word || !number || !origin) continue;
-    if (text_of(*origin) == origin_key(kTypedByUser) ||
-        text_of(*origin) == origin_key(kTakenFromRecord))
-      given.push_back({std::string(text_of(*word)), number->GetDouble()});
+    const RecordedValue recorded = recorded_value(value, version);
+    if (recorded.origin && given_by_user(*recorded.origin))
+      given.push_back({std::string(text_of(*recorded.word)), recorded.number->GetDouble()});
   }
   return given;
 }
@@ -58,9 +80,11 @@ std::optional<AnswerBook> AnswerBook::parse(std::string_view text, std::string& 
     return std::nullopt;
   }
   const JsonValue* version = member(record, "format_version", &JsonValue::IsInt);
-  if (!version || version->GetInt() != kRecordFormatVersion) {
-    error = "Das Protokoll hat eine andere Formatversion als " +
-            std::to_string(kRecordFormatVersion) + ".";
+  if (!version || version->GetInt() < kOldestReadableRecordFormat ||
+      version->GetInt() > kRecordFormatVersion) {
+    error = "Das Protokoll hat eine Formatversion, die dieses tx8conv nicht kennt (es kennt " +
+            std::to_string(kOldestReadableRecordFormat) + " bis " +
+            std::to_string(kRecordFormatVersion) + ").";
     return std::nullopt;
   }
   AnswerBook book;
@@ -75,7 +99,7 @@ std::optional<AnswerBook> AnswerBook::parse(std::string_view text, std::string& 
     for (const JsonValue& cycle : cycles->GetArray()) {
       const JsonValue* line = member(cycle, "line", &JsonValue::IsInt);
       if (!line) continue;
-      std::vector<GivenValue> given = typed_values(cycle);
+      std::vector<GivenValue> given = typed_values(cycle, version->GetInt());
       if (!given.empty())
         book.cycles_[{std::string(text_of(*name)), std::string(text_of(*sha256)), line->GetInt()}] =
             std::move(given);

@@ -49,6 +49,19 @@ class JsonOut {
     }
     writer_.EndArray();
   }
+  // The array `key` with a tuple (an array whose places have fixed meanings) for each of
+  // `items`, whose places `put_places` writes. A list of many small items takes half the
+  // room and half the writing as tuples that it takes as objects.
+  template <class Items, class PutPlaces>
+  void tuples(std::string_view key, const Items& items, PutPlaces put_places) {
+    begin_array(key);
+    for (const auto& item : items) {
+      writer_.StartArray();
+      put_places(item);
+      writer_.EndArray();
+    }
+    writer_.EndArray();
+  }
   // The text of `value`, which is UTF-8.
   void text(std::string_view key, std::string_view value) {
     name(key);
@@ -57,15 +70,20 @@ class JsonOut {
   // One of the record's own words, which need no escaping.
   void word(std::string_view key, std::string_view value) {
     name(key);
-    plain(value);
+    word(value);
   }
+  void word(std::string_view value) { plain(value); }
   // Program text: Windows-1252 bytes, as the characters they stand for.
   void program_text(std::string_view key, std::string_view bytes) {
+    name(key);
+    program_text(bytes);
+  }
+  void program_text(std::string_view bytes) {
     // Most program text is ASCII, which is the same in both.
     if (is_ascii(bytes))
-      text(key, bytes);
+      string(bytes);
     else
-      text(key, cp1252_to_utf8(bytes));
+      string(cp1252_to_utf8(bytes));
   }
   // Text that may hold names of the system (a path, a cause naming files): UTF-8, where each
   // byte that is none shows as U+FFFD.
@@ -85,8 +103,9 @@ class JsonOut {
   }
   void number(std::string_view key, std::int64_t value) {
     name(key);
-    writer_.Int64(value);
+    number(value);
   }
+  void number(std::int64_t value) { writer_.Int64(value); }
   void unsigned_number(std::string_view key, std::uint64_t value) {
     name(key);
     writer_.Uint64(value);
@@ -94,6 +113,9 @@ class JsonOut {
   // A value of a cycle; one that is not finite has no number in JSON and shows as null.
   void real(std::string_view key, double value) {
     name(key);
+    real(value);
+  }
+  void real(double value) {
     if (std::isfinite(value))
       writer_.Double(value);
     else
@@ -105,8 +127,9 @@ class JsonOut {
   }
   void null(std::string_view key) {
     name(key);
-    writer_.Null();
+    null();
   }
+  void null() { writer_.Null(); }
 
  private:
   void name(std::string_view key) { plain(key); }
@@ -147,10 +170,10 @@ void put_file(Line& out, std::string_view key, const std::string& path, std::uin
 }
 
 void put_changed_lines(Line& out, const FileLog& log) {
-  out.objects("changed_lines", log.lines, [&](const LoggedLine& line) {
-    out.number("line", line.line_number);
-    out.program_text("before", log.view(line.before));
-    out.program_text("after", log.view(line.after));
+  out.tuples("changed_lines", log.lines, [&](const LoggedLine& line) {
+    out.number(line.line_number);
+    out.program_text(log.view(line.before));
+    out.program_text(log.view(line.after));
   });
   out.number("changed_lines_not_shown", log.lines_not_kept);
 }
@@ -159,11 +182,17 @@ void put_cycles(Line& out, const FileLog& log) {
   out.objects("cycles", log.cycles, [&](const LoggedCycle& cycle) {
     out.number("line", cycle.line_number);
     out.program_text("block", log.view(cycle.block));
-    out.objects("values", cycle.values(), [&](const LoggedValue& value) {
-      out.word("word", value.word);
-      out.real("value", value.value);
-      out.word("origin", origin_key(value.origin));
-      if (value.origin > 0) out.number("line", value.origin);
+    out.tuples("values", cycle.values(), [&](const LoggedValue& value) {
+      out.word(value.word);
+      out.real(value.value);
+      // The line that set the value, the word for where else it came from, or null.
+      const std::string_view given = origin_key(value.origin);
+      if (value.origin > 0)
+        out.number(value.origin);
+      else if (!given.empty())
+        out.word(given);
+      else
+        out.null();
     });
   });
   out.number("cycles_not_shown", log.cycles_not_kept);
@@ -172,16 +201,16 @@ void put_cycles(Line& out, const FileLog& log) {
 void put_calls(Line& out, const FileOutcome& outcome) {
   const FileLog& log = log_of(outcome);
   out.number("calls_mapped", outcome.stats.calls_mapped);
-  out.objects("mapped_calls", log.calls, [&](const LoggedCall& call) {
-    out.program_text("number", log.view(call.digits));
-    out.program_text("name", log.view(call.replacement));
-    out.number("count", call.count);
+  out.tuples("mapped_calls", log.calls, [&](const LoggedCall& call) {
+    out.program_text(log.view(call.digits));
+    out.program_text(log.view(call.replacement));
+    out.number(call.count);
   });
   out.number("mapped_calls_not_shown", log.calls_not_kept);
   out.number("calls_unmapped", outcome.stats.calls_unmapped);
-  out.objects("unmapped_calls", outcome.stats.unmapped_calls, [&](const UnmappedCall& call) {
-    out.number("line", call.line_number);
-    out.program_text("number", call.digits);
+  out.tuples("unmapped_calls", outcome.stats.unmapped_calls, [&](const UnmappedCall& call) {
+    out.number(call.line_number);
+    out.program_text(call.digits);
   });
 }
 

@@ -273,8 +273,11 @@ TEST_F(RecordTest, JsonRecordAndItsAnswers) {
   const nlohmann::json& file = json["files"][0];
   EXPECT_EQ(file["outcome"], "converted");
   EXPECT_EQ(file["output"]["sha256"], sha256_hex(read("out/B.CN1")));
-  EXPECT_EQ(file["cycles"][0]["values"][4]["origin"], "typed");
-  EXPECT_EQ(file["cycles"][0]["values"][0]["line"], 1);
+  // Each value is the tuple [word, value, origin]: the feed was typed, the diameter set by
+  // line 1.
+  EXPECT_EQ(file["cycles"][0]["values"][4], nlohmann::json::parse(R"(["L8",0.25,"typed"])"));
+  EXPECT_EQ(file["cycles"][0]["values"][0][0], "L1");
+  EXPECT_EQ(file["cycles"][0]["values"][0][2], 1);
 
   std::string error;
   const std::optional<AnswerBook> book = load_answers(path, error);
@@ -324,8 +327,8 @@ TEST_F(RecordTest, JsonKeepsTextExactly) {
   const nlohmann::json file = nlohmann::json::parse(read("r.json"))["files"].at(0);
   EXPECT_EQ(file["name"], shown_name);
   const std::string read_as = "N1 G1 X1 C2 (\"\\\x01\x00\xC3\x84\xE2\x82\xAC)"s;
-  EXPECT_EQ(file["changed_lines"].at(0)["before"], read_as);
-  EXPECT_EQ(file["changed_lines"].at(0)["after"], "N1 G1 X1 D2" + read_as.substr(11));
+  EXPECT_EQ(file["changed_lines"].at(0),
+            nlohmann::json::array({1, read_as, "N1 G1 X1 D2" + read_as.substr(11)}));
 }
 
 #ifndef _WIN32
@@ -373,31 +376,49 @@ TEST(AnswerBookTest, RefusesWhatIsNoRecord) {
   for (const std::string_view text :
        {std::string_view(""), std::string_view("{"), std::string_view("[]"),
         std::string_view(R"({"format":"other"})"), std::string_view(R"({"format":7})"),
-        std::string_view(R"({"format":"tx8conv-record","format_version":99})"),
+        std::string_view(R"({"format":"tx8conv-record","format_version":0})"),
+        std::string_view(R"({"format":"tx8conv-record","format_version":3})"),
         std::string_view(R"({"format":"tx8conv-record","format_version":"1"})"),
         std::string_view(deep)}) {
     std::string error;
     EXPECT_FALSE(AnswerBook::parse(text, error)) << text;
     EXPECT_FALSE(error.empty());
   }
-  std::string error;
-  const auto book = AnswerBook::parse(R"({"format":"tx8conv-record","format_version":1,"files":[
-      {"name":"A","input":{"sha256":"s"},"cycles":[{"line":3,"values":[
-        {"word":"L8","value":0.5,"origin":"typed"},{"word":"L1","value":9,"origin":"line"}]}]}]})",
-                                      error);
-  ASSERT_TRUE(book) << error;
+  // Both versions of the record give the typed value only; fields of another kind than the
+  // record's own are passed over.
+  struct Written {
+    int version;
+    std::string_view values;  // of the cycle at line 3
+    std::string_view odd;     // of the cycle at line 4, none of them usable
+  };
+  const Written versions[] = {
+      {1, R"([{"word":"L8","value":0.5,"origin":"typed"},
+              {"word":"L1","value":9,"origin":"line","line":2}])",
+       R"([{"word":"L8","value":"0.5","origin":"typed"},{"word":"L1","value":9,"origin":5},
+           ["L3",1,"typed"]])"},
+      {2, R"([["L8",0.5,"typed"],["L1",9,2]])",
+       R"([["L8","0.5","typed"],["L1",9,"line"],[7,1,"typed"],["L2",1],["L3",1,"typed",0],
+           {"word":"L7","value":1,"origin":"typed"}])"}};
+  std::optional<AnswerBook> book;
+  for (const Written& written : versions) {
+    const std::string record =
+        R"({"format":"tx8conv-record","format_version":)" + std::to_string(written.version) +
+        R"(,"files":[{"name":"A","input":{"sha256":"s"},"cycles":[{"line":3,"values":)" +
+        std::string(written.values) + R"(},{"line":"5","values":[]},{"line":4,"values":)" +
+        std::string(written.odd) + R"(}]},{"name":7,"input":{"sha256":"s"},"cycles":[]},
+        {"name":"B","input":[],"cycles":[]}]})";
+    std::string error;
+    book = AnswerBook::parse(record, error);
+    ASSERT_TRUE(book) << error << record;
+    const std::vector<GivenValue>* given = book->find("A", "s", 3);
+    ASSERT_TRUE(given) << record;
+    ASSERT_EQ(given->size(), 1u);
+    EXPECT_EQ(given->at(0).word, "L8");
+    EXPECT_EQ(given->at(0).value, 0.5);
+    EXPECT_FALSE(book->find("A", "s", 4)) << record;
+    EXPECT_FALSE(book->find("A", "s", 5));
+  }
   const std::vector<GivenValue>* given = book->find("A", "s", 3);
-  ASSERT_TRUE(given);
-  ASSERT_EQ(given->size(), 1u);  // only the typed value
-  // Fields of another kind than the record's own are passed over.
-  const auto odd = AnswerBook::parse(R"({"format":"tx8conv-record","format_version":1,"files":[
-      {"name":"A","input":{"sha256":"s"},"cycles":[{"line":"3","values":[]},{"line":4,"values":[
-        {"word":"L8","value":"0.5","origin":"typed"},{"word":"L1","value":9,"origin":5}]}]},
-      {"name":7,"input":{"sha256":"s"},"cycles":[]},{"name":"B","input":[],"cycles":[]}]})",
-                                     error);
-  ASSERT_TRUE(odd) << error;
-  EXPECT_FALSE(odd->find("A", "s", 3));
-  EXPECT_FALSE(odd->find("A", "s", 4));
   PartingParameters parting;
   parting.parameter_set = ParameterSet::kCutOff;
   EXPECT_FALSE(AnswerBook::fill(*given, parting));  // the others are still missing

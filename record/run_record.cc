@@ -115,7 +115,7 @@ std::string_view check_words(CheckResult result) {
 std::string_view origin_key(long origin) {
   if (origin == kTypedByUser) return "typed";
   if (origin == kTakenFromRecord) return "record";
-  return "line";
+  return "";
 }
 
 std::string iso_time(std::int64_t seconds) {

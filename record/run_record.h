@@ -15,8 +15,9 @@
 
 namespace tx8conv {
 
-// The version of the record's layout (docs/report.md).
-inline constexpr int kRecordFormatVersion = 1;
+// The version of the record's layout (docs/report.md), and the oldest that --answers reads.
+inline constexpr int kRecordFormatVersion = 2;
+inline constexpr int kOldestReadableRecordFormat = 1;
 
 // What a run does with its files.
 enum class RunMode {
@@ -112,7 +113,8 @@ std::string shown_cause(const FileOutcome& outcome);
 std::string_view check_key(CheckResult result);
 std::string_view check_words(CheckResult result);
 
-// The origin of a value in the record: "line", "typed" or "record".
+// The record's word for a value that no program line set: "typed" or "record"; empty for
+// any other origin.
 std::string_view origin_key(long origin);
 
 // The time `seconds` since 1970 as ISO 8601 in UTC ("2026-12-13T14:05:00Z").
