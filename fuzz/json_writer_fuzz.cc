@@ -1,8 +1,11 @@
 // Writes arbitrary bytes as a key, a value and an array element with the record's JSON
-// writer and with RapidJSON's own, which must give the same bytes.
+// writer and with RapidJSON's own, which must give the same bytes; and the first eight as a
+// number, which must read back as exactly the number written.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,20 @@ std::string written(std::string_view text, Put put) {
   return {buffer.GetString(), buffer.GetSize()};
 }
 
+// Aborts unless the number written for `number` reads back as exactly it.
+void check_number(double number) {
+  rapidjson::StringBuffer buffer;
+  tx8conv::JsonWriter writer(buffer);
+  writer.Real(number);
+  const std::string text(buffer.GetString(), buffer.GetSize());
+  const double read = std::strtod(text.c_str(), nullptr);
+  if (std::memcmp(&read, &number, sizeof number) != 0) {
+    std::fprintf(stderr, "invariant broken: %s does not read back as the number written\n",
+                 text.c_str());
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ours != expected) {
     std::fprintf(stderr, "invariant broken: the writer's bytes differ from RapidJSON's\n");
     std::abort();
+  }
+  double number;
+  if (size >= sizeof number) {
+    std::memcpy(&number, data, sizeof number);
+    if (std::isfinite(number)) check_number(number);
   }
   return 0;
 }

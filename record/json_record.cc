@@ -111,13 +111,9 @@ class JsonOut {
     writer_.Uint64(value);
   }
   // A value of a cycle; one that is not finite has no number in JSON and shows as null.
-  void real(std::string_view key, double value) {
-    name(key);
-    real(value);
-  }
   void real(double value) {
     if (std::isfinite(value))
-      writer_.Double(value);
+      writer_.Real(value);
     else
       writer_.Null();
   }

@@ -1,5 +1,9 @@
 #include "record/json_writer.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -57,6 +61,50 @@ bool needs_json_escape(std::string_view text) {
     found |= byte < 0x20 || byte == '"' || byte == '\\';
   }
   return found;
+}
+
+std::size_t write_short_decimal(double value, char* text) {
+  // Below 10^15 the scaled value is an exact integer below 2^53 whenever it is integral.
+  constexpr double kLargest = 1e15;
+  constexpr std::array<double, 4> kScales = {1, 10, 100, 1000};
+  constexpr std::array<std::int64_t, 4> kIntegerScales = {1, 10, 100, 1000};
+  if (!(std::fabs(value) < kLargest) || (value == 0 && std::signbit(value))) return 0;
+  for (std::size_t places = 0; places < kScales.size(); ++places) {
+    const double scaled = value * kScales[places];
+    const auto digits = static_cast<std::int64_t>(scaled);
+    // The decimal digits·10^-places reads back as the double nearest to it, which is the
+    // correctly rounded quotient below: exactly `value` when that equals it.
+    if (static_cast<double>(digits) != scaled ||
+        static_cast<double>(digits) / kScales[places] != value)
+      continue;
+    const std::uint64_t magnitude =
+        digits < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(digits) : digits;
+    char* out = text;
+    if (digits < 0) *out++ = '-';
+    out = std::to_chars(out, text + kMostShortDecimal, magnitude / kIntegerScales[places]).ptr;
+    *out++ = '.';
+    // The decimals, without the zeros at their end; at least one, as in 171.0.
+    std::uint64_t fraction = magnitude % kIntegerScales[places];
+    std::size_t shown = places;
+    while (shown > 1 && fraction % 10 == 0) {
+      fraction /= 10;
+      --shown;
+    }
+    for (std::size_t at = shown; at-- > 0; fraction /= 10)
+      out[at] = static_cast<char>('0' + fraction % 10);
+    if (places == 0) *out = '0';
+    return static_cast<std::size_t>(out + std::max<std::size_t>(shown, 1) - text);
+  }
+  return 0;
+}
+
+bool JsonWriter::Real(double value) {
+  char text[kMostShortDecimal];
+  const std::size_t size = write_short_decimal(value, text);
+  if (size == 0) return Double(value);
+  Prefix(rapidjson::kNumberType);
+  json_writer_detail::copy_small(os_->Push(size), text, size);
+  return EndValue(true);
 }
 
 bool JsonWriter::Text(std::string_view utf8) {

@@ -36,7 +36,16 @@ class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
   // Writes `plain`, which needs no escaping (the record's own keys and words, digests), as
   // Text() would, without looking for what to escape.
   bool Plain(std::string_view plain);
+  // Writes the finite `value` as a number that reads back as exactly `value`. One of at most
+  // three decimals, as a program's values are, is written straight (58.4, 171.0), as Double()
+  // writes it; Double() writes any other, and costs several times as much.
+  bool Real(double value);
 };
+
+// The shortest decimal with at most three decimals that reads back as exactly `value`,
+// written to `text` (room for kMostShortDecimal bytes), and its size; 0 when there is none.
+inline constexpr std::size_t kMostShortDecimal = 24;
+std::size_t write_short_decimal(double value, char* text);
 
 // Inline, since most of the record's texts are keys whose length is known where they are
 // written: their copy is then a few moves.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,6 +67,73 @@ TEST(JsonWriterTest, WritesWhatRapidJsonWrites) {
       ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto& t) { writer.Plain(t); }), expected)
           << testing::PrintToString(text);
     }
+  }
+}
+
+// The number Real() writes for `value`, and the one RapidJSON's Double() writes.
+std::string real_written(double value) {
+  rapidjson::StringBuffer buffer;
+  JsonWriter writer(buffer);
+  writer.Real(value);
+  return {buffer.GetString(), buffer.GetSize()};
+}
+std::string double_written(double value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  writer.Double(value);
+  return {buffer.GetString(), buffer.GetSize()};
+}
+
+// A number reads back as exactly the value written, bit for bit.
+void expect_reads_back(double value, const std::string& text) {
+  const double read = std::strtod(text.c_str(), nullptr);
+  EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0)
+      << text << " for " << std::setprecision(17) << value;
+}
+
+// Values of at most three decimals are written straight, as RapidJSON writes them; the rest
+// as RapidJSON writes them too. Either way each reads back exactly.
+TEST(JsonWriterTest, WritesNumbersThatReadBackExactly) {
+  const struct {
+    double value;
+    std::string_view text;  // empty: written by Double()
+  } cases[] = {
+      {0.0, "0.0"},
+      {-0.0, ""},
+      {171.0, "171.0"},
+      {58.4, "58.4"},
+      {0.08, "0.08"},
+      {-3.5, "-3.5"},
+      {0.001, "0.001"},
+      {1234.567, "1234.567"},
+      {1e14 + 0.5, "100000000000000.5"},
+      {999999999999999.0, "999999999999999.0"},
+      {1e15, ""},
+      {0.1 + 0.2, ""},
+      {0.0001, ""},
+      {1.0 / 3, ""},
+      {-9.007199254740993e15, ""},
+      {5e-324, ""},
+      {1.7976931348623157e308, ""},
+  };
+  for (const auto& [value, text] : cases) {
+    char straight[kMostShortDecimal];
+    const std::size_t size = write_short_decimal(value, straight);
+    EXPECT_EQ(std::string_view(straight, size), text) << std::setprecision(17) << value;
+    EXPECT_EQ(real_written(value), double_written(value)) << std::setprecision(17) << value;
+    expect_reads_back(value, real_written(value));
+  }
+  // Values of up to three decimals as programs hold them, and numbers of every kind.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const auto digits = static_cast<std::int64_t>(random() % 2000000000000) - 1000000000000;
+    const double decimal = static_cast<double>(digits) / std::pow(10.0, i % 5);
+    ASSERT_EQ(real_written(decimal), double_written(decimal)) << std::setprecision(17) << decimal;
+    expect_reads_back(decimal, real_written(decimal));
+    double any;
+    const std::uint64_t bits = random();
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) expect_reads_back(any, real_written(any));
   }
 }
 
