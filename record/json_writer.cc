@@ -64,7 +64,7 @@ bool needs_json_escape(std::string_view text) {
 }
 
 std::size_t write_short_decimal(double value, char* text) {
-  // Below 10^15 the scaled value is an exact integer below 2^53 whenever it is integral.
+  // Below 10^15 a value scaled by 1000 still fits in 64 bits.
   constexpr double kLargest = 1e15;
   constexpr std::array<double, 4> kScales = {1, 10, 100, 1000};
   constexpr std::array<std::int64_t, 4> kIntegerScales = {1, 10, 100, 1000};

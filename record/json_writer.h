@@ -37,8 +37,8 @@ class JsonWriter : public rapidjson::Writer<rapidjson::StringBuffer> {
   // Text() would, without looking for what to escape.
   bool Plain(std::string_view plain);
   // Writes the finite `value` as a number that reads back as exactly `value`. One of at most
-  // three decimals, as a program's values are, is written straight (58.4, 171.0), as Double()
-  // writes it; Double() writes any other, and costs several times as much.
+  // three decimals, as a program's values are, is written straight (58.4, 171.0), in the
+  // form Double() gives it; Double() writes any other, at several times the cost.
   bool Real(double value);
 };
 
