@@ -14,7 +14,8 @@
 # ahead on worker threads, one per processor; the floor, and a single file, use one thread.
 # The folder is also converted with a record of the run (--report as JSON and as a page)
 # and checked against outputs that are current (--check), beside the run without a record;
-# the big program's page is measured once for its size.
+# the JSON record's target is taken from runs that alternate with the run without one,
+# round by round. The big program's page is measured once for its size.
 # Prints the medians, MB/s (10^6 bytes of input per second), the ratios to cp and unix2dos,
 # the peak resident memory of tx8conv, and whether each target holds.
 #
@@ -157,6 +158,25 @@ time_set() {
     --export-json "$results/$name.json" "${args[@]}") >&2
 }
 
+# Times the commands "name=command" $3 and $4 alternately, one run of each per round, for
+# $2 rounds (the first of a round alternates too), with the same preparation as time_set.
+# Their ratio is then taken round by round: a machine whose speed drifts between blocks of
+# runs moves both times of a round alike. Each run's result goes to $results/$1-ROUND-NAME.json.
+time_alternately() {
+  local name=$1 rounds=$2 first=$3 second=$4 round named
+  echo "Timing $name alternately, $rounds rounds (load average $(load_average))" >&2
+  for ((round = 0; round < rounds; round++)); do
+    local order=("$first" "$second")
+    if ((round % 2 == 1)); then order=("$second" "$first"); fi
+    for named in "${order[@]}"; do
+      (cd "$bench/cwd" && hyperfine -N --style none --runs 1 \
+        --prepare "sh -c 'rm -rf $out && sync && mkdir $out'" \
+        --export-json "$results/$name-$round-${named%%=*}.json" \
+        -n "${named%%=*}" "${named#*=}") >/dev/null
+    done
+  done
+}
+
 install_missing
 start_load=$(load_average)
 echo "Load average at the start: $start_load" >&2
@@ -231,13 +251,17 @@ time_set record "$runs" \
   "json=$(tx8conv_command "$data/folder" "$out/t" "$map") --report $out/record.json" \
   "html=$(tx8conv_command "$data/folder" "$out/t" "$map") --report $out/record.html" \
   "check=$(tx8conv_command "$data/folder" "$checked" "$map") --check"
+record_rounds=$((2 * runs + 1))
+time_alternately record-alternating "$record_rounds" \
+  "tx8conv=$(tx8conv_command "$data/folder" "$out/t" "$map")" \
+  "json=$(tx8conv_command "$data/folder" "$out/t" "$map") --report $out/record.json"
 tx8conv_arguments "$data/big" "$out/t" "$map"
 (cd "$bench/cwd" && "${tx8conv_argv[@]}" --report "$results/big.html" </dev/null)
 
-python3 - "$data" "$results" "$start_load" "$(load_average)" "$seed" "$runs" <<'EOF'
-import json, os, sys
+python3 - "$data" "$results" "$start_load" "$(load_average)" "$seed" "$runs" "$record_rounds" <<'EOF'
+import json, os, statistics, sys
 
-data, results, start_load, end_load, seed, runs = sys.argv[1:7]
+data, results, start_load, end_load, seed, runs, record_rounds = sys.argv[1:8]
 
 def size_of(path):
     if os.path.isfile(path):
@@ -297,7 +321,16 @@ record = {command: medians[("record", command)] for command in ("json", "html", 
 without = medians[("record", "tx8conv")]
 print(f"record of the folder, beside {without:.3f} s without one: " +
       ", ".join(f"{command} {median:.3f} s" for command, median in record.items()))
-target("(d) folder: with a JSON record / without", record["json"] / without, 1.3)
+def alternate_time(round, command):
+    with open(os.path.join(results, f"record-alternating-{round}-{command}.json")) as f:
+        return json.load(f)["results"][0]["median"]
+round_ratios = [alternate_time(r, "json") / alternate_time(r, "tx8conv")
+                for r in range(int(record_rounds))]
+print(f"    the same in blocks of runs: {record['json'] / without:.2f}; "
+      f"alternated, each of {record_rounds} rounds: " +
+      " ".join(f"{ratio:.2f}" for ratio in sorted(round_ratios)))
+target("(d) folder: with a JSON record / without (median of the alternated rounds)",
+       statistics.median(round_ratios), 1.3)
 target("(d) folder: --check / the conversion", record["check"] / without, 1)
 page_mb = os.path.getsize(os.path.join(results, "big.html")) / 1e6
 print(f"(d) big: the page of its record {page_mb:.3f} MB (target < 10) "
