@@ -50,8 +50,8 @@ class JsonOut {
     writer_.EndArray();
   }
   // The array `key` with a tuple (an array whose places have fixed meanings) for each of
-  // `items`, whose places `put_places` writes. A list of many small items takes half the
-  // room and half the writing as tuples that it takes as objects.
+  // `items`, whose places `put_places` writes. As tuples, a list of many small items takes
+  // half the room and half the writing that objects take.
   template <class Items, class PutPlaces>
   void tuples(std::string_view key, const Items& items, PutPlaces put_places) {
     begin_array(key);
