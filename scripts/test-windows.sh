@@ -40,9 +40,11 @@ wineserver -p
 # Wine's desktop process ends when no window is left and takes seconds to come back; a
 # long-lived window keeps it up for the dialog tests.
 (timeout 1800 wine notepad </dev/null >/dev/null 2>&1 &)
-# One test at a time: with two at once, now and then a test program crashed under Wine 8
-# as it ended, after its tests had passed.
-ctest --test-dir build/windows --timeout 120 --output-on-failure -j 1 </dev/null
+# One test program at a time: with two at once, now and then one crashed under Wine 8 as
+# it ended, after its tests had passed. A program that hangs as it ends (Wine, now and
+# then, after printing every result) runs once more; a failure is never run again.
+ctest --test-dir build/windows --timeout 300 --repeat after-timeout:2 --output-on-failure \
+  -j 1 </dev/null
 
 # --- tx8conv.exe on temporary folders -----------------------------------------------------
 exe=$root/build/windows/cli/tx8conv.exe
