@@ -4,32 +4,21 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "record/json_writer_check.h"
+
 namespace tx8conv {
 namespace {
 
-// An object with `text` as a key and as a value, and as an element of an array.
-template <class Writer, class Put>
-std::string written(const std::string& text, Put put) {
-  rapidjson::StringBuffer buffer;
-  Writer writer(buffer);
-  writer.StartObject();
-  put(writer, text);
-  put(writer, text);
-  writer.Key("list");
-  writer.StartArray();
-  put(writer, text);
-  put(writer, text);
-  writer.EndArray();
-  writer.EndObject();
-  return {buffer.GetString(), buffer.GetSize()};
-}
+using json_writer_check::reads_back;
+using json_writer_check::real_written;
+using json_writer_check::written;
+using json_writer_check::written_by_rapidjson;
 
 std::vector<std::string> sample_texts() {
   std::vector<std::string> texts = {"", "line", "N10 G1 X50.2 D1.3", "Ä ü ß €",
@@ -57,26 +46,17 @@ std::vector<std::string> sample_texts() {
 // Copying a string whole gives exactly what RapidJSON's own escaping gives, for every byte.
 TEST(JsonWriterTest, WritesWhatRapidJsonWrites) {
   for (const std::string& text : sample_texts()) {
-    const std::string expected =
-        written<rapidjson::Writer<rapidjson::StringBuffer>>(text, [](auto& writer, auto& t) {
-          writer.String(t.data(), static_cast<rapidjson::SizeType>(t.size()));
-        });
-    ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto& t) { writer.Text(t); }), expected)
+    const std::string expected = written_by_rapidjson(text);
+    ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto t) { writer.Text(t); }), expected)
         << testing::PrintToString(text);
     if (!needs_json_escape(text)) {
-      ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto& t) { writer.Plain(t); }), expected)
+      ASSERT_EQ(written<JsonWriter>(text, [](auto& writer, auto t) { writer.Plain(t); }), expected)
           << testing::PrintToString(text);
     }
   }
 }
 
-// The number Real() writes for `value`, and the one RapidJSON's Double() writes.
-std::string real_written(double value) {
-  rapidjson::StringBuffer buffer;
-  JsonWriter writer(buffer);
-  writer.Real(value);
-  return {buffer.GetString(), buffer.GetSize()};
-}
+// The number RapidJSON's Double() writes for `value`.
 std::string double_written(double value) {
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -86,9 +66,7 @@ std::string double_written(double value) {
 
 // A number reads back as exactly the value written, bit for bit.
 void expect_reads_back(double value, const std::string& text) {
-  const double read = std::strtod(text.c_str(), nullptr);
-  EXPECT_EQ(std::memcmp(&read, &value, sizeof value), 0)
-      << text << " for " << std::setprecision(17) << value;
+  EXPECT_TRUE(reads_back(text, value)) << text << " for " << std::setprecision(17) << value;
 }
 
 // Values of at most three decimals are written straight, as RapidJSON writes them; the rest
